@@ -1,0 +1,1 @@
+-- conf.lua: the game's configuration, run before anything else in every prepared Lua state.

@@ -1,0 +1,116 @@
+// Diagnostics.cpp: fatal reports, the log line, and the small timing and seeding services for scripts.
+#include "app/Diagnostics.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace tw {
+namespace {
+
+std::atomic<std::uint64_t> g_main_thread_id{0};
+std::atomic<bool> g_main_thread_recorded{false};
+
+std::optional<std::chrono::steady_clock::time_point> g_interval_reference;
+bool g_interval_printing = false;
+
+[[noreturn]] void report_and_exit(const char* title, const std::string& text, int status) {
+    if (in_main_thread()) {
+        // Fails fast without a windowing system; the text still reaches standard output below.
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+void set_main_thread_id(std::uint64_t id) {
+    g_main_thread_id = id;
+    g_main_thread_recorded = true;
+}
+
+std::uint64_t main_thread_id() { return g_main_thread_id; }
+
+bool in_main_thread() { return g_main_thread_recorded && SDL_ThreadID() == g_main_thread_id; }
+
+std::string format_fatal_message(const char* format, std::va_list args) {
+    char buffer[fatal_message_capacity];
+    int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (written < 0) {
+        return {};
+    }
+    return std::string(buffer);
+}
+
+}  // namespace tw
+
+void fatal_error(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = tw::format_fatal_message(format, args);
+    va_end(args);
+    tw::report_and_exit("Fatal Error - QUIT", text, tw::fatal_exit_status);
+}
+
+void fatal_sdl_error(const char* message, int status) {
+    std::string text = std::string(message) + " '" + SDL_GetError() + "'";
+    tw::report_and_exit("SDL Fatal Error - QUIT", text, status);
+}
+
+void log_message(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) {
+        va_end(args);
+        return;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
+    std::fwrite(buffer.data(), 1, static_cast<std::size_t>(length), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void debugMessage(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void initialise_random_seed() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+
+double get_time_since_last_call() {
+    using clock = std::chrono::steady_clock;
+    if (!tw::g_interval_reference) {
+        tw::g_interval_reference = clock::now();
+    }
+    clock::time_point now = clock::now();
+    std::chrono::duration<double> interval = now - *tw::g_interval_reference;
+    tw::g_interval_reference = now;
+    return interval.count();
+}
+
+void print_time_since_last_call(std::string_view prefix) {
+    if (!tw::g_interval_printing) {
+        return;
+    }
+    double ms = get_time_since_last_call() * 1000.0;
+    log_message("%.*s%.4f ms\n", static_cast<int>(prefix.size()), prefix.data(), ms);
+}
+
+void enable_print_time_since_last_call() { tw::g_interval_printing = true; }

@@ -1,0 +1,37 @@
+// Diagnostics.h: the engine's one policy for errors it cannot recover from, and its log line.
+// A fatal report shows a message box (main thread only), writes the text to standard output and ends
+// the process; nothing unwinds. The log line is one flushed line on standard output.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+inline constexpr int fatal_exit_status = 43;
+inline constexpr int fatal_sdl_exit_status = 42;
+inline constexpr std::size_t fatal_message_capacity = 2047;  // bytes, the terminating zero included
+
+// The thread that may show message boxes; recorded by main() before anything else is created.
+void set_main_thread_id(std::uint64_t id);
+std::uint64_t main_thread_id();
+bool in_main_thread();
+
+// printf-style formatting into a 2047-byte buffer: at most 2046 characters survive.
+std::string format_fatal_message(const char* format, std::va_list args);
+
+}  // namespace tw
+
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The message, a blank, and SDL_GetError() between apostrophes; ends with the given status.
+[[noreturn]] void fatal_sdl_error(const char* message, int status = tw::fatal_sdl_exit_status);
+void log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Script-facing diagnostics.
+void debugMessage(std::string_view text);
+void initialise_random_seed();
+double get_time_since_last_call();
+void print_time_since_last_call(std::string_view prefix);
+void enable_print_time_since_last_call();

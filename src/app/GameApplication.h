@@ -1,0 +1,73 @@
+// GameApplication.h: the one application object: boots the scripts, runs the frame loop that turns
+// SDL events into zari callbacks, paces frames at 100 per second, and shuts down.
+#pragma once
+
+#include "app/FrameTiming.h"
+#include "app/LuaMain.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+class GameApplication {
+public:
+    GameApplication();
+    ~GameApplication();
+    GameApplication(const GameApplication&) = delete;
+    GameApplication& operator=(const GameApplication&) = delete;
+
+    // Boots, runs frames until a quit, calls quit; returns 0, or the number boot returned.
+    int run(int argc, char* argv[]);
+
+    // Standard set-up of a Lua state: arg, libraries, modules, basic engine libraries, conf.lua.
+    void setup_tw_lua_state(LuaMain* lua_main);
+
+    // Script-visible methods.
+    void SetRenderer(SDL_Renderer* renderer, bool fixed_delay_pacing);
+    SDL_Renderer* get_SDL_renderer() const { return renderer_; }
+    void set_background_colour(std::int32_t colour) { background_colour_ = colour; }
+    void quit_main_loop();
+    void verbose_engine(bool on) { verbose_ = on; }
+    void fps_test(int frames_per_second);  // throws std::invalid_argument below 1
+    const char* return_copyright() const;
+
+    LuaMain& lua_main() { return lua_main_; }
+    int argc() const { return argc_; }
+    char** argv() const { return argv_; }
+    bool has_ui() const { return ui_; }
+    bool quit_requested() const { return quit_requested_; }
+    const tw::FramePacer& pacer() const { return pacer_; }
+    tw::GestureState& gestures() { return gestures_; }
+
+    // Runs one frame: events, console, update, draw, pacing (public for tests that drive frames).
+    void run_frame();
+
+private:
+    void boot_scripts();
+    void dispatch_event(SDL_Event& event);
+    void call_quit_event();
+    void call_unknown_event(SDL_Event& event);
+    void draw_step();
+    void pace_frame();
+
+    bool fixed_delay_pacing_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    tw::FramePacer pacer_;
+    std::int32_t background_colour_ = 0;
+    bool quit_requested_ = false;
+    int argc_ = 0;
+    char** argv_ = nullptr;
+    bool verbose_ = false;
+    bool ui_ = false;
+    tw::FrameClock frame_clock_;
+    tw::GestureState gestures_;
+    // Declared last so it is destroyed first: closing the main state may still reach other members.
+    LuaMain lua_main_;
+};
+
+// The one application, set by main() before run starts.
+GameApplication* application_instance();
+void set_application_instance(GameApplication* app);
+
+inline constexpr int engine_version_exit_code = -9999;
+inline constexpr const char* engine_version_line = "TARNWICK_ENGINE_VERSION 0.86 ";

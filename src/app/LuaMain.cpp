@@ -1,0 +1,296 @@
+// LuaMain.cpp: state creation, library opening, running files and the zari calling convention.
+#include "app/LuaMain.h"
+
+#include "app/Diagnostics.h"
+#include "services/Paths.h"
+
+#include <lua.hpp>
+
+// Openers of the extension modules linked from their static libraries.
+extern "C" {
+int luaopen_socket_core(lua_State* L);
+int luaopen_mime_core(lua_State* L);
+int luaopen_lfs(lua_State* L);
+}
+
+#ifdef TW_HAVE_LSQLITE3
+#include "lsqlite3/lsqlite3.h"
+#endif
+
+namespace tw {
+
+const std::string& callback_table_name() {
+    static const std::string name = "zari";
+    return name;
+}
+
+std::string script_api_table_name() { return callback_table_name() + "_cpp"; }
+
+}  // namespace tw
+
+namespace {
+
+// Message handler of every protected call: adds the traceback to string and number errors.
+int traceback_handler(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+        luaL_traceback(L, L, lua_tostring(L, 1), 1);
+    } else if (!lua_isnil(L, 1)) {
+        if (!luaL_callmeta(L, 1, "__tostring")) {
+            lua_pushliteral(L, "(no error message)");
+        }
+    }
+    return 1;
+}
+
+constexpr luaL_Reg standard_libraries[] = {
+    {"_G", luaopen_base},           {LUA_LOADLIBNAME, luaopen_package}, {LUA_COLIBNAME, luaopen_coroutine},
+    {LUA_TABLIBNAME, luaopen_table}, {LUA_IOLIBNAME, luaopen_io},       {LUA_OSLIBNAME, luaopen_os},
+    {LUA_STRLIBNAME, luaopen_string}, {LUA_BITLIBNAME, luaopen_bit32},  {LUA_MATHLIBNAME, luaopen_math},
+    {LUA_DBLIBNAME, luaopen_debug},
+};
+
+int open_standard_libraries_protected(lua_State* L) {
+    luaL_checkversion(L);
+    lua_gc(L, LUA_GCSTOP, 0);
+    for (const luaL_Reg& lib : standard_libraries) {
+        luaL_requiref(L, lib.name, lib.func, 1);
+        lua_pop(L, 1);
+    }
+    lua_gc(L, LUA_GCRESTART, 0);
+    return 0;
+}
+
+// Lua module search templates, resolved under the resource folder when a state is set up.
+constexpr const char* lua_path_templates[] = {"scripts/?.lua;", "scripts/?/init.lua;",
+                                              "scripts/thirdparty/?.lua;", "scripts/thirdparty/?/init.lua;"};
+constexpr const char* c_path_templates[] = {"cmodules/?.so;", "cmodules/?/loadall.so;"};
+
+template <std::size_t N>
+std::string resource_search_path(const char* const (&templates)[N]) {
+    std::string path;
+    for (const char* t : templates) {
+        path += AppResourcePath(t).str();
+    }
+    return path;
+}
+
+}  // namespace
+
+void LuaMain::StateCloser::operator()(lua_State* L) const { lua_close(L); }
+
+LuaMain::LuaMain() : state_(luaL_newstate()) {
+    if (!state_) {
+        fatal_error("Tarnwick cannot create state: not enough memory");
+    }
+    lua_State* L = state_.get();
+    // The package library then ignores LUA_PATH and its siblings: the engine reads no environment.
+    lua_pushboolean(L, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, "LUA_NOENV");
+}
+
+LuaMain::~LuaMain() = default;
+
+void LuaMain::record_error(int status) {
+    lua_State* L = state_.get();
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        last_error_ = lua_tostring(L, -1);
+    } else {
+        last_error_ = "(error object is not a string)";
+    }
+    last_status_ = status;
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+int LuaMain::protected_call(int n_args, int n_results, bool report) {
+    lua_State* L = state_.get();
+    int handler_index = lua_gettop(L) - n_args;
+    lua_pushcfunction(L, traceback_handler);
+    lua_insert(L, handler_index);
+    int status = lua_pcall(L, n_args, n_results, handler_index);
+    lua_remove(L, handler_index);
+    if (status != LUA_OK) {
+        record_error(status);
+        if (report) {
+            fatal_error("Lua error: %s ", last_error_.c_str());
+        }
+    }
+    return status;
+}
+
+void LuaMain::open_standard_libraries() {
+    lua_State* L = state_.get();
+    lua_pushcfunction(L, open_standard_libraries_protected);
+    protected_call(0, 0, true);
+
+    lua_getglobal(L, LUA_LOADLIBNAME);
+    lua_pushstring(L, resource_search_path(lua_path_templates).c_str());
+    lua_setfield(L, -2, "path");
+    lua_pushstring(L, resource_search_path(c_path_templates).c_str());
+    lua_setfield(L, -2, "cpath");
+    lua_pop(L, 1);
+}
+
+void LuaMain::open_extension_modules() {
+    static constexpr luaL_Reg modules[] = {
+        {"socket.core", luaopen_socket_core},
+        {"mime.core", luaopen_mime_core},
+#ifdef TW_HAVE_LSQLITE3
+        {"lsqlite3", luaopen_lsqlite3},
+#endif
+        {"lfs", luaopen_lfs},
+    };
+    lua_State* L = state_.get();
+    for (const luaL_Reg& module : modules) {
+        luaL_requiref(L, module.name, module.func, 1);
+        lua_pop(L, 1);
+    }
+}
+
+void LuaMain::push_callback_table() {
+    lua_State* L = state_.get();
+    const std::string& name = tw::callback_table_name();
+    lua_getglobal(L, name.c_str());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, name.c_str());
+    }
+}
+
+int LuaMain::run_file(const std::string& full_path, bool report, bool missing_allowed) {
+    lua_State* L = state_.get();
+    int status = luaL_loadfilex(L, full_path.c_str(), nullptr);
+    if (status == LUA_OK) {
+        return protected_call(0, 0, report);
+    }
+    if (status == tw::lua_file_error && missing_allowed) {
+        lua_pop(L, 1);
+        return status;
+    }
+    record_error(status);
+    if (report) {
+        fatal_error("Lua error: %s ", last_error_.c_str());
+    }
+    return status;
+}
+
+void LuaMain::load_main_file(const std::string& relative_path) {
+    LoadPath path(relative_path);
+    run_file(path.str(), true, false);
+}
+
+void LuaMain::load_conf_file() {
+    AppResourcePath path("scripts/conf.lua");
+    if (run_file(path.str(), true, true) != LUA_OK) {
+        fatal_error("Failed to load conf.lua from %s", path.c_str());
+    }
+}
+
+int LuaMain::run_zari_function_if_exists(const char* function_name, int n_args, int n_results) {
+    lua_State* L = state_.get();
+    push_callback_table();
+    lua_getfield(L, -1, function_name);
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, n_args + 1);
+        return tw::function_absent;
+    }
+    if (n_args > 0) {
+        int found = lua_gettop(L) - 1;
+        if (found < n_args) {
+            fatal_error("zari.%s function call given %d parameters but wanted %d", function_name, found, n_args);
+        }
+        lua_insert(L, -(n_args + 1));
+    }
+    int status = protected_call(n_args, n_results, false);
+    if (status != LUA_OK) {
+        fatal_error("%s in %s()", last_error_.c_str(), function_name);
+    }
+    return status;
+}
+
+int LuaMain::run_method_in_zari_object_if_exists(const char* object_name, const char* method_name, int n_args,
+                                                 int n_results) {
+    lua_State* L = state_.get();
+    push_callback_table();
+    lua_getfield(L, -1, object_name);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, n_args + 1);
+        return tw::function_absent;
+    }
+    lua_getfield(L, -1, method_name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, n_args + 2);
+        return tw::function_absent;
+    }
+    if (lua_gettop(L) - 2 < n_args) {
+        fatal_error("zari.%s function call given %d parameters but wanted %d", method_name, lua_gettop(L) - 2,
+                    n_args);
+    }
+    // Stack: args..., object, method  ->  method, object, args...
+    lua_insert(L, -(n_args + 2));
+    lua_insert(L, -(n_args + 1));
+    int status = protected_call(n_args + 1, n_results, false);
+    if (status != LUA_OK) {
+        fatal_error("%s in %s()", last_error_.c_str(), method_name);
+    }
+    return status;
+}
+
+void LuaMain::LuaMain_push_number(double value) { lua_pushnumber(state_.get(), value); }
+
+void LuaMain::LuaMain_push_queue(LuaStateQueue* queue) {
+    // Queues arrive with the inter-state queue; until then only nil can be staged.
+    (void)queue;
+    lua_pushnil(state_.get());
+}
+
+void LuaMain::poll_console() {}
+
+// ---- script-facing forms ----
+
+void load_main_file(LuaMain* lua_main, const std::string& relative_path) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in load_main_file()");
+    }
+    lua_main->load_main_file(relative_path);
+}
+
+void load_conf_file(LuaMain* lua_main) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in load_conf_file()");
+    }
+    lua_main->load_conf_file();
+}
+
+int run_zari_function_if_exists(LuaMain* lua_main, const char* function_name, int n_args, int n_results) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in run_zari_function_if_exists()");
+    }
+    return lua_main->run_zari_function_if_exists(function_name, n_args, n_results);
+}
+
+int run_method_in_zari_object_if_exists(LuaMain* lua_main, const char* object_name, const char* method_name,
+                                        int n_args, int n_results) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in run_method_in_zari_object_if_exists()");
+    }
+    return lua_main->run_method_in_zari_object_if_exists(object_name, method_name, n_args, n_results);
+}
+
+void LuaMain_push_number(LuaMain* lua_main, double value) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in LuaMain_push_number()");
+    }
+    lua_main->LuaMain_push_number(value);
+}
+
+void LuaMain_push_queue(LuaMain* lua_main, LuaStateQueue* queue) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in LuaMain_push_queue()");
+    }
+    lua_main->LuaMain_push_queue(queue);
+}

@@ -1,0 +1,83 @@
+// LuaMain.h: the owner of one Lua 5.2 state and the only way the engine runs script code.
+// Calls into scripts follow one convention: a function missing from the callback table is skipped
+// (result function_absent), an error raised by a script is fatal with its message and traceback.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct lua_State;
+
+namespace tw {
+
+inline constexpr int function_absent = -12345;  // scripts see it as LUA_FUNCTION_NOT_CALLED
+inline constexpr int lua_file_error = 7;        // Lua's status for a file that cannot be opened or read
+
+// The process-wide name of the callback table; the script API lives in this name followed by "_cpp".
+const std::string& callback_table_name();
+std::string script_api_table_name();
+
+}  // namespace tw
+
+class LuaStateQueue;
+
+class LuaMain {
+public:
+    LuaMain();
+    ~LuaMain();
+    LuaMain(const LuaMain&) = delete;
+    LuaMain& operator=(const LuaMain&) = delete;
+
+    lua_State* get_lua_state() const { return state_.get(); }
+    const std::string& last_error() const { return last_error_; }
+    int last_status() const { return last_status_; }
+
+    // Runs a file relative to the game, the save-data copy first; every failure is fatal.
+    void load_main_file(const std::string& relative_path);
+    // Runs scripts/conf.lua from the resource folder; a missing or failing file is fatal.
+    void load_conf_file();
+
+    // The caller has pushed n arguments; on status 0 the r results are on the stack for the caller.
+    int run_zari_function_if_exists(const char* function_name, int n_args, int n_results);
+    int run_method_in_zari_object_if_exists(const char* object_name, const char* method_name,
+                                            int n_args, int n_results);
+
+    void LuaMain_push_number(double value);
+    void LuaMain_push_queue(LuaStateQueue* queue);
+
+    // Executes at most one line typed at the developer console; called once per frame.
+    void poll_console();
+
+    // Opens the standard libraries in protected mode and sets the engine's package search paths.
+    void open_standard_libraries();
+    // Opens socket.core, mime.core, lsqlite3 and lfs as globals and in package.loaded.
+    void open_extension_modules();
+
+    // Leaves the callback table on the stack, creating an empty global one if needed.
+    void push_callback_table();
+
+    // Protected call of the function below n arguments, with the traceback message handler.
+    // A failure records last_error/last_status; with report set it is fatal.
+    int protected_call(int n_args, int n_results, bool report);
+    // Loads and runs a file; see load_main_file and load_conf_file for the two uses.
+    int run_file(const std::string& full_path, bool report, bool missing_allowed);
+
+private:
+    void record_error(int status);
+
+    struct StateCloser {
+        void operator()(lua_State* L) const;
+    };
+    std::unique_ptr<lua_State, StateCloser> state_;
+    std::string last_error_;
+    int last_status_ = 0;
+};
+
+// The script-facing forms take the LuaMain first; a null one is a fatal error naming the operation.
+void load_main_file(LuaMain* lua_main, const std::string& relative_path);
+void load_conf_file(LuaMain* lua_main);
+int run_zari_function_if_exists(LuaMain* lua_main, const char* function_name, int n_args, int n_results);
+int run_method_in_zari_object_if_exists(LuaMain* lua_main, const char* object_name,
+                                        const char* method_name, int n_args, int n_results);
+void LuaMain_push_number(LuaMain* lua_main, double value);
+void LuaMain_push_queue(LuaMain* lua_main, LuaStateQueue* queue);

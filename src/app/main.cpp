@@ -1,0 +1,30 @@
+// main.cpp: the program entry: SDL without subsystems, the one application, its exit status.
+#define SDL_MAIN_HANDLED
+#include "app/Diagnostics.h"
+#include "app/GameApplication.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    get_time_since_last_call();  // the interval clock starts with the program
+    SDL_SetMainReady();
+    if (SDL_Init(0) < 0) {
+        log_message("Could not initialize SDL\n");
+        return 1;
+    }
+    tw::set_main_thread_id(SDL_ThreadID());
+
+    auto app = std::make_unique<GameApplication>();
+    set_application_instance(app.get());
+    int rc = app->run(argc, argv);
+    app.reset();
+    set_application_instance(nullptr);
+    SDL_Quit();
+
+    if (rc == engine_version_exit_code) {
+        log_message("%s", engine_version_line);
+    }
+    return rc;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# test.sh: sets the machine up, builds the engine and runs every test: the normal build, then the
+# address and undefined-behaviour sanitizer build, then the thread sanitizer build for threads and queues.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+unset DISPLAY || true
+
+run_suite() {  # build dir, extra cmake arguments..., then ctest arguments after --
+    local dir=$1; shift
+    local cmake_args=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    cmake -S . -B "$dir" "${cmake_args[@]}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+    cmake --build "$dir" -j "$jobs"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+}
+
+echo "== normal build =="
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_BUILD_BENCH=ON
+
+echo "== address and undefined-behaviour sanitizers =="
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address,undefined -DTW_BUILD_BENCH=OFF
+
+echo "== thread sanitizer (threads and queues) =="
+TSAN_OPTIONS=halt_on_error=1 \
+    run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF -- -L threads --no-tests=ignore
