@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     liblodepng-dev
     libsdl2-dev libsdl2-mixer-dev
-    libgtest-dev
+    libgtest-dev libgmock-dev
     libegl-mesa0 libgl1-mesa-dri
     unifont
     libclang-rt-14-dev

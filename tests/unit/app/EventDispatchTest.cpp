@@ -1,0 +1,146 @@
+// EventDispatchTest.cpp: SDL events pushed into the queue reach their zari callbacks in one frame.
+#include "app/GameApplication.h"
+#include "services/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* recording_main = R"(
+log = {}
+local function record(...) log[#log + 1] = table.concat({...}, " ") end
+function zari.keypressed(key, scancode, mod, rep) record("keypressed", key, scancode, mod, tostring(rep)) end
+function zari.keyreleased(key, scancode, mod) record("keyreleased", key, scancode, mod) end
+function zari.textinput(text) record("textinput", text) end
+function zari.textediting(text, start, length) record("textediting", text, start, length) end
+function zari.windowevent(id, d1, d2) record("windowevent", id, d1, d2) end
+function zari.unknown_event(kind, event) record("unknown_event", kind) end
+function zari.quit_event() record("quit_event") end
+function zari.update(dt) record("update") end
+function zari.quit() record("quit") end
+)";
+
+class EventDispatch : public testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("tw-events-" + std::to_string(::getpid()));
+        write("data/scripts/conf.lua", "");
+        write("data/scripts/boot.lua", "function zari.boot() return 'nogui' end");
+        write("data/scripts/main.lua", recording_main);
+        setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+        SaveDataPath::reset_settings_for_tests();
+        AppResourcePath::override(root.string() + "/");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        SDL_Quit();
+        AppResourcePath::override("");
+        SaveDataPath::reset_settings_for_tests();
+        fs::remove_all(root);
+    }
+    void write(const std::string& relative, const std::string& content) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << content;
+    }
+    static void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+    std::vector<std::string> recorded(GameApplication& app) {
+        lua_State* L = app.lua_main().get_lua_state();
+        std::vector<std::string> lines;
+        lua_getglobal(L, "log");
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            lines.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return lines;
+    }
+    fs::path root;
+};
+
+TEST_F(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterAQuit) {
+    push_key(SDL_KEYDOWN, 'a', SDL_SCANCODE_A, KMOD_LSHIFT, 1);
+    push_key(SDL_KEYDOWN, 'q', SDL_SCANCODE_Q, KMOD_RGUI);  // Command-Q
+    push_key(SDL_KEYDOWN, 'q', SDL_SCANCODE_Q, KMOD_LCTRL);
+    push_key(SDL_KEYUP, 'a', SDL_SCANCODE_A, 0);
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xC3\xA9");
+    SDL_PushEvent(&text);
+
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    std::strcpy(edit.edit.text, "ka");
+    edit.edit.start = 1;
+    edit.edit.length = 2;
+    SDL_PushEvent(&edit);
+
+    SDL_Event window{};
+    window.type = SDL_WINDOWEVENT;
+    window.window.event = SDL_WINDOWEVENT_RESIZED;
+    window.window.data1 = 640;
+    window.window.data2 = -480;
+    SDL_PushEvent(&window);
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    SDL_PushEvent(&wheel);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    push_key(SDL_KEYDOWN, 'b', SDL_SCANCODE_B, 0);  // after the quit, still in the batch
+
+    GameApplication app;
+    char program[] = "tarnwick";
+    char* argv[] = {program, nullptr};
+    EXPECT_EQ(app.run(1, argv), 0);
+
+    std::vector<std::string> expected = {
+        "keypressed 97 4 1 true",
+        "quit_event",
+        "keypressed 113 20 64 false",
+        "keyreleased 97 4 0",
+        "textinput \xC3\xA9",
+        "textediting ka 1 2",
+        "windowevent 5 640 -480",
+        "unknown_event 1027",
+        "quit_event",
+        "keypressed 98 5 0 false",
+        "update",
+        "quit",
+    };
+    EXPECT_EQ(recorded(app), expected);
+}
+
+TEST(GameApplication, FpsTestRefusesRatesBelowOne) {
+    GameApplication app;
+    EXPECT_THROW(app.fps_test(0), std::invalid_argument);
+    EXPECT_THROW(app.fps_test(-5), std::invalid_argument);
+    app.fps_test(50);
+    EXPECT_EQ(app.pacer().frame_ms, 20);
+}
+
+}  // namespace
