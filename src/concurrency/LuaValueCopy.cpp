@@ -26,11 +26,11 @@ namespace {
 
 constexpr const char* refused_cycle = "cannot send a table that contains itself";
 constexpr const char* refused_depth = "cannot send tables nested more than 200 levels deep";
-constexpr const char* refused_size = "cannot send a value made of more than 4194304 parts";
+constexpr const char* refused_size = "cannot send a value made of more than 1048576 parts";
 constexpr const char* refused_key = "cannot send a number key outside the 32-bit integer range";
 constexpr const char* refused_stack = "cannot send: not enough Lua stack to copy the table";
 
-static_assert(max_copy_depth == 200 && max_copy_values == 4194304, "keep the refusal texts in step");
+static_assert(max_copy_depth == 200 && max_copy_values == 1048576, "keep the refusal texts in step");
 
 class CopyFromLua {
 public:

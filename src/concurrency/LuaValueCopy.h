@@ -38,7 +38,7 @@ inline constexpr int lua_type_string = 4;
 inline constexpr int lua_type_table = 5;
 
 inline constexpr int max_copy_depth = 200;                // nested tables below the top-level value
-inline constexpr std::size_t max_copy_values = 1u << 22;  // nodes in one copy (shared subtables multiply)
+inline constexpr std::size_t max_copy_values = 1u << 20;  // nodes in one copy (shared subtables multiply)
 
 // A value that cannot be copied: a table containing itself, nesting deeper than max_copy_depth, more
 // than max_copy_values nodes, or a number key outside the 32-bit range. Nothing has been copied.
