@@ -26,12 +26,8 @@ const std::string& callback_table_name() {
 
 std::string script_api_table_name() { return callback_table_name() + "_cpp"; }
 
-}  // namespace tw
-
-namespace {
-
 // Message handler of every protected call: adds the traceback to string and number errors.
-int traceback_handler(lua_State* L) {
+int traceback_message_handler(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
         luaL_traceback(L, L, lua_tostring(L, 1), 1);
     } else if (!lua_isnil(L, 1)) {
@@ -41,6 +37,10 @@ int traceback_handler(lua_State* L) {
     }
     return 1;
 }
+
+}  // namespace tw
+
+namespace {
 
 constexpr luaL_Reg standard_libraries[] = {
     {"_G", luaopen_base},           {LUA_LOADLIBNAME, luaopen_package}, {LUA_COLIBNAME, luaopen_coroutine},
@@ -86,6 +86,7 @@ LuaMain::LuaMain() : state_(luaL_newstate()) {
     // The package library then ignores LUA_PATH and its siblings: the engine reads no environment.
     lua_pushboolean(L, 1);
     lua_setfield(L, LUA_REGISTRYINDEX, "LUA_NOENV");
+    console_ = std::make_unique<LuaCommandLineInterpreter>(L);  // idle until open_console
 }
 
 LuaMain::~LuaMain() = default;
@@ -105,7 +106,7 @@ void LuaMain::record_error(int status) {
 int LuaMain::protected_call(int n_args, int n_results, bool report) {
     lua_State* L = state_.get();
     int handler_index = lua_gettop(L) - n_args;
-    lua_pushcfunction(L, traceback_handler);
+    lua_pushcfunction(L, tw::traceback_message_handler);
     lua_insert(L, handler_index);
     int status = lua_pcall(L, n_args, n_results, handler_index);
     lua_remove(L, handler_index);
@@ -248,7 +249,19 @@ void LuaMain::LuaMain_push_queue(LuaStateQueue* queue) {
     lua_pushnil(state_.get());
 }
 
-void LuaMain::poll_console() {}
+void LuaMain::open_console() {
+    stdin_reader_.start();
+    console_->print_version();
+    console_->print_prompt();
+}
+
+void LuaMain::poll_console() {
+    std::optional<std::string> line = stdin_reader_.try_take_line();
+    if (line && !line->empty()) {
+        console_->process_line(*line);
+        console_->print_prompt();
+    }
+}
 
 // ---- script-facing forms ----
 

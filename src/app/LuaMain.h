@@ -3,6 +3,9 @@
 // (result function_absent), an error raised by a script is fatal with its message and traceback.
 #pragma once
 
+#include "services/LuaCommandLineInterpreter.h"
+#include "services/StdinThread.h"
+
 #include <memory>
 #include <string>
 
@@ -16,6 +19,9 @@ inline constexpr int lua_file_error = 7;        // Lua's status for a file that 
 // The process-wide name of the callback table; the script API lives in this name followed by "_cpp".
 const std::string& callback_table_name();
 std::string script_api_table_name();
+
+// The message handler of the engine's protected calls: adds Lua's traceback to the error message.
+int traceback_message_handler(lua_State* L);
 
 }  // namespace tw
 
@@ -45,6 +51,9 @@ public:
     void LuaMain_push_number(double value);
     void LuaMain_push_queue(LuaStateQueue* queue);
 
+    // Starts the console reader (once), then prints the version banner and the prompt.
+    void open_console();
+    LuaCommandLineInterpreter* get_CLI() { return console_.get(); }
     // Executes at most one line typed at the developer console; called once per frame.
     void poll_console();
 
@@ -64,6 +73,11 @@ public:
 
 private:
     void record_error(int status);
+
+    // Declared before the state so that they outlive it: finalizers run while the state closes may
+    // still reach the console.
+    StdinThread stdin_reader_;
+    std::unique_ptr<LuaCommandLineInterpreter> console_;
 
     struct StateCloser {
         void operator()(lua_State* L) const;

@@ -1,0 +1,33 @@
+// LuaCommandLineInterpreter.h: the developer console's interpreter: compiles and runs typed lines in a
+// Lua state the way the stand-alone Lua interpreter does ("=" shortcut, continuation of incomplete
+// statements, results printed with the global print, errors with their traceback on standard error).
+#pragma once
+
+#include <string>
+
+struct lua_State;
+
+class LuaCommandLineInterpreter {
+public:
+    explicit LuaCommandLineInterpreter(lua_State* L) : L_(L) {}
+    LuaCommandLineInterpreter(const LuaCommandLineInterpreter&) = delete;
+    LuaCommandLineInterpreter& operator=(const LuaCommandLineInterpreter&) = delete;
+
+    // Runs one line, or keeps it when it leaves a statement unfinished.
+    void process_line(const std::string& line);
+    // The linked Lua library's version banner and a newline, on standard output.
+    void print_version();
+    // _PROMPT (or _PROMPT2 while a statement is unfinished) if it has a string form, else "> " (">> ").
+    void print_prompt();
+
+    bool new_statement() const { return new_statement_; }
+
+private:
+    void report_error();
+    void print_results(int base);
+    void collect_garbage();
+
+    lua_State* L_;
+    bool new_statement_ = true;
+    std::string pending_;  // the unfinished statement's lines, each ending in a newline
+};
