@@ -6,11 +6,23 @@
 #include "concurrency/LuaValueCopy.h"
 
 #include "app/Diagnostics.h"
+#include "concurrency/CopyNodePool.h"
 
 #include <lua.hpp>
 
 #include <array>
 #include <cmath>
+
+static_assert(sizeof(LuaValueCopy) <= tw::copy_node_pool::block_size);
+
+void* LuaValueCopy::operator new(std::size_t size) {
+    if (size > tw::copy_node_pool::block_size) {
+        throw std::bad_alloc();  // cannot happen: nothing derives from LuaValueCopy
+    }
+    return tw::copy_node_pool::allocate();
+}
+
+void LuaValueCopy::operator delete(void* node) noexcept { tw::copy_node_pool::release(node); }
 
 LuaValueCopy::~LuaValueCopy() {
     std::unique_ptr<LuaValueCopy> entry = std::move(list);

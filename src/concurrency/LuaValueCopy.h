@@ -27,6 +27,10 @@ struct LuaValueCopy {
     ~LuaValueCopy();  // walks each list in a loop: long tables do not deepen the C++ stack
     LuaValueCopy(const LuaValueCopy&) = delete;
     LuaValueCopy& operator=(const LuaValueCopy&) = delete;
+
+    // Nodes come from a pool: they are made on one thread and released on another.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
 };
 
 namespace tw {
