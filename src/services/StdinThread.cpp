@@ -87,15 +87,13 @@ int StdinThread::read_lines(void* data) {
         SDL_UnlockMutex(queue->mutex.get());
         line.clear();
     }
-    if (in.bad()) {
-        out << "IO error in stdin\n";
-    } else if (in.eof()) {
-        out << "EOF error in stdin\n";
-    } else {
-        out << "Format error in stdin\n";
-    }
-    out << "Aborting stdin reading\n";
-    out << "stdin_thread() finished\n" << std::flush;
+    // One write, so that the closing report is not split by console output of the main thread.
+    std::string report = in.bad()   ? "IO error in stdin\n"
+                         : in.eof() ? "EOF error in stdin\n"
+                                    : "Format error in stdin\n";
+    report += "Aborting stdin reading\n";
+    report += "stdin_thread() finished\n";
+    out << report << std::flush;
     queue->finished = true;
     return 0;
 }
