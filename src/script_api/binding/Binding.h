@@ -1,0 +1,18 @@
+// Binding.h: our Lua 5.2 binding layer, the one header registrations and hand-written wrappers
+// include.
+//
+//   Namespace / Class   registration builders (Namespace.h)
+//   push_ref, push_owned, check, to, is
+//                       objects between C++ and the stack (ClassRegistry.h)
+//   LuaRef, LuaException
+//                       Lua values held by engine objects, calls through them (LuaRef.h)
+//
+// Objects are either owned by their userdata (made by a script through a constructor, or by
+// push_owned; destroyed once by __gc) or referred to (push_ref; the engine owns them and Lua never
+// destroys them). Misuse by scripts raises Lua errors worded in errors.cpp; exceptions thrown by
+// bound engine code become Lua errors carrying their what() text.
+#pragma once
+
+#include "script_api/binding/ClassRegistry.h"
+#include "script_api/binding/LuaRef.h"
+#include "script_api/binding/Namespace.h"

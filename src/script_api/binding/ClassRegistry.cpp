@@ -1,0 +1,108 @@
+// ClassRegistry.cpp: finding our objects in userdata (exact class first, then the base chain),
+// naming what a script passed instead, and making the userdata for referred-to and owned objects.
+#include "script_api/binding/ClassRegistry.h"
+
+#include <cstdint>
+
+namespace bind::detail {
+
+namespace {
+
+bool derives_from(const ClassInfo* found, const ClassInfo* wanted) {
+    for (const ClassInfo* c = found; c; c = c->base) {
+        if (c == wanted) return true;
+    }
+    return false;
+}
+
+// Converts an object pointer of class `found` to its base class `wanted` (which derives_from said
+// is on its chain), adjusting the address at every step.
+void* as_base(const ClassInfo* found, void* object, const ClassInfo* wanted) {
+    for (const ClassInfo* c = found; c != wanted; c = c->base) object = c->to_base(object);
+    return object;
+}
+
+}  // namespace
+
+void* as_class(const ClassInfo* found, void* object, const ClassInfo* wanted) {
+    return object && derives_from(found, wanted) ? as_base(found, object, wanted) : nullptr;
+}
+
+const ClassInfo* class_of_metatable(lua_State* L, int metatable_idx) {
+    if (lua_type(L, metatable_idx) != LUA_TTABLE) return nullptr;
+    lua_rawgetp(L, metatable_idx, &class_info_field);
+    const auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return info;
+}
+
+const ClassInfo* class_of(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx)) return nullptr;
+    const ClassInfo* info = class_of_metatable(L, lua_gettop(L));
+    lua_pop(L, 1);
+    return info;
+}
+
+const char* registered_type_name(lua_State* L, int idx) {
+    const ClassInfo* info = class_of(L, idx);
+    return info ? info->name : luaL_typename(L, idx);
+}
+
+void* lookup_object_slow(lua_State* L, int idx, int metatable_idx, unsigned need) {
+    const int type = lua_type(L, idx);
+    if (type == LUA_TNIL && (need & nil_allowed)) return nullptr;
+    const ClassInfo* wanted = class_of_metatable(L, metatable_idx);
+    if (!wanted) errors::unregistered_class(L);
+    if (type == LUA_TNIL) errors::nil_reference(L, idx);
+    const ClassInfo* found = class_of(L, idx);
+    if (!found || !derives_from(found, wanted)) errors::wrong_class(L, idx, wanted->name);
+    const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
+    if (!instance->object) errors::destroyed_object(L, idx, wanted->name);
+    if ((need & writable) && instance->is_const) errors::const_argument(L, idx);
+    return as_base(found, instance->object, wanted);
+}
+
+void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
+    idx = lua_absindex(L, idx);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+    void* object = lookup_object(L, idx, lua_gettop(L), need);
+    lua_pop(L, 1);
+    return object;
+}
+
+void* try_object(lua_State* L, int idx, const void* key, bool need_writable) {
+    const ClassInfo* found = class_of(L, idx);
+    if (!found) return nullptr;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+    const ClassInfo* wanted = class_of_metatable(L, lua_gettop(L));
+    lua_pop(L, 1);
+    const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
+    if (!wanted || (need_writable && instance->is_const)) return nullptr;
+    return as_class(found, instance->object, wanted);
+}
+
+Instance* new_instance(lua_State* L, int metatable_idx, std::size_t size, std::size_t align, void** storage) {
+    metatable_idx = lua_absindex(L, metatable_idx);
+    if (!class_of_metatable(L, metatable_idx)) errors::unregistered_class(L);
+    // Lua aligns userdata for doubles and pointers only: leave room to align stricter classes.
+    const std::size_t slack = align > alignof(Instance) ? align - 1 : 0;
+    void* block = lua_newuserdata(L, sizeof(Instance) + slack + size);
+    auto* instance = new (block) Instance{};
+    if (storage) {
+        const auto after_header = reinterpret_cast<std::uintptr_t>(instance + 1);
+        *storage = reinterpret_cast<void*>((after_header + align - 1) / align * align);
+    }
+    lua_pushvalue(L, metatable_idx);
+    lua_setmetatable(L, -2);
+    return instance;
+}
+
+void push_referred(lua_State* L, const void* key, void* object, bool is_const) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+    Instance* instance = new_instance(L, lua_gettop(L), 0, 1, nullptr);
+    instance->object = object;
+    instance->is_const = is_const;
+    lua_remove(L, -2);  // the metatable
+}
+
+}  // namespace bind::detail

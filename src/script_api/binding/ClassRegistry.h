@@ -1,0 +1,154 @@
+// ClassRegistry.h: how objects of registered C++ classes live in Lua userdata, and how they are
+// pushed and found again.
+//
+// Each Lua state holds, in its registry, one metatable per registered class, keyed by an address
+// unique to the C++ type. A userdata is one of ours only if its metatable is one of those, so a
+// userdata made by another library is never read as ours. Every such userdata starts with an
+// Instance. An object is either owned by its userdata (constructed inside it, destroyed once by
+// __gc) or referred to (owned by the engine; Lua never destroys it).
+#pragma once
+
+#include "script_api/binding/errors.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace bind {
+namespace detail {
+
+struct Instance {
+    void* object = nullptr;            // as the class of the userdata's metatable; null once destroyed
+    void (*destroy)(void*) = nullptr;  // set while the userdata owns the object
+    bool is_const = false;
+};
+
+// One registered class in one state; a userdata kept alive by the class's metatable.
+struct ClassInfo {
+    const ClassInfo* base = nullptr;
+    void* (*to_base)(void*) = nullptr;  // converts an object pointer of this class to its base
+    bool has_properties = false;
+    const char* name = nullptr;         // stored just after this record, in the same userdata
+};
+
+// The key of a class's ClassInfo in its metatable.
+inline constexpr char class_info_field = 0;
+
+template <class T>
+struct ClassKey {
+    static constexpr char id = 0;
+};
+template <class T>
+const void* class_key() {
+    return &ClassKey<std::remove_cv_t<T>>::id;
+}
+
+template <class T>
+void destroy(void* object) {
+    static_cast<T*>(object)->~T();
+}
+
+template <class Derived, class Base>
+void* upcast(void* object) {
+    return static_cast<Base*>(static_cast<Derived*>(object));
+}
+
+// What a lookup asks of the value it finds.
+enum Need : unsigned { need_object = 0, nil_allowed = 1, writable = 2 };
+
+// The registered class of the value at idx, or null for anything that is not one of our objects.
+const ClassInfo* class_of(lua_State* L, int idx);
+const ClassInfo* class_of_metatable(lua_State* L, int metatable_idx);
+const char* registered_type_name(lua_State* L, int idx);
+// The object of class `found` as its base class `wanted`, or null if `wanted` is not on its chain.
+void* as_class(const ClassInfo* found, void* object, const ClassInfo* wanted);
+
+void* lookup_object_slow(lua_State* L, int idx, int metatable_idx, unsigned need);
+
+// The object at idx as the class whose metatable is at metatable_idx (an absolute or pseudo
+// index), or a Lua error. The exact class is one comparison; base classes are walked after it.
+inline void* lookup_object(lua_State* L, int idx, int metatable_idx, unsigned need) {
+    if (lua_type(L, idx) == LUA_TUSERDATA && lua_getmetatable(L, idx)) {
+        const bool exact_class = lua_rawequal(L, -1, metatable_idx) != 0;
+        lua_pop(L, 1);
+        if (exact_class) {
+            const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
+            if (instance->object && !((need & writable) && instance->is_const)) return instance->object;
+        }
+    }
+    return lookup_object_slow(L, idx, metatable_idx, need);
+}
+
+// As lookup_object, with the class's metatable taken from the registry.
+void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need);
+// The object at idx as that class, or null for anything else; never raises.
+void* try_object(lua_State* L, int idx, const void* key, bool need_writable);
+
+// Pushes a userdata with the metatable at metatable_idx and room for an object of the given size
+// and alignment, which the caller constructs at *storage and then records in the Instance.
+Instance* new_instance(lua_State* L, int metatable_idx, std::size_t size, std::size_t align, void** storage);
+void push_referred(lua_State* L, const void* key, void* object, bool is_const);
+
+// Allocates an owned object's userdata, then constructs the object in it from make(); if make
+// throws, the userdata stays empty and harmless.
+template <class T, class Make>
+T& construct_owned(lua_State* L, int metatable_idx, Make&& make) {
+    void* storage = nullptr;
+    Instance* instance = new_instance(L, metatable_idx, sizeof(T), alignof(T), &storage);
+    T* object = new (storage) T(make());
+    instance->object = object;
+    instance->destroy = &destroy<T>;
+    return *object;
+}
+
+}  // namespace detail
+
+// Pushes an engine-owned object that Lua never destroys; a const object refuses changes; null
+// pushes nil.
+template <class T>
+void push_ref(lua_State* L, T* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    detail::push_referred(L, detail::class_key<T>(), const_cast<std::remove_cv_t<T>*>(object),
+                          std::is_const_v<T>);
+}
+
+// Constructs a T inside a new userdata that owns it; its __gc destroys it.
+template <class T, class... Args>
+T& push_owned(lua_State* L, Args&&... args) {
+    static_assert(std::is_destructible_v<T>, "an object owned by Lua must be destructible");
+    lua_rawgetp(L, LUA_REGISTRYINDEX, detail::class_key<T>());
+    T& object = detail::construct_owned<T>(L, lua_gettop(L), [&] { return T(std::forward<Args>(args)...); });
+    lua_remove(L, -2);  // the metatable
+    return object;
+}
+
+// The object at idx; nil gives "nil passed to reference", another value "%s expected, got %s",
+// a const object where T is not const "cannot be const".
+template <class T>
+T& check(lua_State* L, int idx) {
+    const unsigned need = std::is_const_v<T> ? detail::need_object : detail::writable;
+    return *static_cast<T*>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+}
+
+// Pointer = T* or const T*: the object at idx, or null for nil; errors as check.
+template <class Pointer>
+Pointer to(lua_State* L, int idx) {
+    static_assert(std::is_pointer_v<Pointer>, "bind::to<T*> takes a pointer type");
+    using T = std::remove_pointer_t<Pointer>;
+    const unsigned need = detail::nil_allowed | (std::is_const_v<T> ? 0u : unsigned{detail::writable});
+    return static_cast<Pointer>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+}
+
+// Whether the value at idx is an object of class T or of a class derived from it.
+template <class T>
+bool is(lua_State* L, int idx) {
+    return detail::try_object(L, idx, detail::class_key<T>(), false) != nullptr;
+}
+
+}  // namespace bind

@@ -1,0 +1,71 @@
+// errors.cpp: the texts of every misuse message of the binding layer, in Lua's own argument voice.
+#include "script_api/binding/errors.h"
+
+#include "script_api/binding/ClassRegistry.h"
+
+#include <lua.hpp>
+
+namespace bind::errors {
+
+namespace {
+
+[[noreturn]] void argument_error(lua_State* L, int arg, const char* text) {
+    luaL_argerror(L, arg, text);
+    __builtin_unreachable();  // luaL_argerror raises; Lua's header does not say so
+}
+
+[[noreturn]] void plain_error(lua_State* L, const char* format, const char* detail) {
+    luaL_error(L, format, detail);
+    __builtin_unreachable();
+}
+
+const char* key_text(lua_State* L, int key) {
+    return luaL_tolstring(L, key, nullptr);  // names are strings; anything else is shown as tostring would
+}
+
+}  // namespace
+
+void wrong_class(lua_State* L, int arg, const char* expected) {
+    argument_error(L, arg, lua_pushfstring(L, "%s expected, got %s", expected,
+                                           detail::registered_type_name(L, arg)));
+}
+
+void nil_reference(lua_State* L, int arg) { argument_error(L, arg, "nil passed to reference"); }
+
+void const_argument(lua_State* L, int arg) { argument_error(L, arg, "cannot be const"); }
+
+void destroyed_object(lua_State* L, int arg, const char* expected) {
+    argument_error(L, arg, lua_pushfstring(L, "%s expected, got a destroyed object", expected));
+}
+
+void const_assignment(lua_State* L) { plain_error(L, "%s", "cannot be const"); }
+
+void no_member(lua_State* L, int key) { plain_error(L, "no member named '%s'", key_text(L, key)); }
+
+void read_only_member(lua_State* L, int key) {
+    plain_error(L, "member '%s' is read-only", key_text(L, key));
+}
+
+void no_writable_variable(lua_State* L, int key) {
+    plain_error(L, "no writable variable '%s'", key_text(L, key));
+}
+
+void no_constructor(lua_State* L, const char* class_name) {
+    plain_error(L, "class '%s' has no constructor", class_name);
+}
+
+void unregistered_class(lua_State* L) {
+    plain_error(L, "%s", "object of a class that is not registered in this Lua state");
+}
+
+void raise_with_position(lua_State* L) {
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+void push_unknown_exception_text(lua_State* L) { lua_pushliteral(L, "unknown C++ exception"); }
+
+}  // namespace bind::errors

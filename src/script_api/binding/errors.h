@@ -1,0 +1,37 @@
+// errors.h: the one place where misuse of bound classes and functions by scripts is worded.
+// Every function raises a Lua error in the calling script and does not return; callers make sure
+// that no C++ object with a destructor is alive in their frame when they call one.
+#pragma once
+
+struct lua_State;
+
+namespace bind::errors {
+
+// "bad argument #n to 'f' (Sprite expected, got number)"; a userdata of another registered class is
+// named by its class, anything else by its Lua type name.
+[[noreturn]] void wrong_class(lua_State* L, int arg, const char* expected);
+// A required object (self or a reference parameter) given as nil.
+[[noreturn]] void nil_reference(lua_State* L, int arg);
+// A const object passed where a changeable one is needed.
+[[noreturn]] void const_argument(lua_State* L, int arg);
+// An object whose C++ object is gone (destroyed by its collector, or its constructor failed).
+[[noreturn]] void destroyed_object(lua_State* L, int arg, const char* expected);
+
+// Assignments to a const object, to a missing or read-only member, to a missing namespace name.
+[[noreturn]] void const_assignment(lua_State* L);
+[[noreturn]] void no_member(lua_State* L, int key);
+[[noreturn]] void read_only_member(lua_State* L, int key);
+[[noreturn]] void no_writable_variable(lua_State* L, int key);
+
+// Calling the table of a class that scripts cannot make.
+[[noreturn]] void no_constructor(lua_State* L, const char* class_name);
+
+// Host mistakes: an object of a class that was never registered in this state.
+[[noreturn]] void unregistered_class(lua_State* L);
+
+// Raises the message on top of the stack, prefixed by the script position ("game.lua:12: ").
+[[noreturn]] void raise_with_position(lua_State* L);
+// Pushes the text for an exception that is not a std::exception.
+void push_unknown_exception_text(lua_State* L);
+
+}  // namespace bind::errors

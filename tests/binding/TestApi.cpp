@@ -1,0 +1,48 @@
+// TestApi.cpp: the registration that the binding tests run scripts against, written the way the
+// engine's registrations are.
+#include "LuaFixture.h"
+
+namespace binding_test {
+
+namespace {
+
+int two_results(lua_State* L) {
+    lua_pushinteger(L, 1);
+    lua_pushstring(L, "two");
+    return 2;
+}
+
+}  // namespace
+
+void register_test_api(lua_State* L) {
+    bind::Namespace::global(L, "api")
+        .function("add", +[](double a, double b) { return a + b; })
+        .function("two_results", &two_results)
+        .function("shape_name", +[](const Shape& s) { return s.name(); })
+        .function("maybe_shape_name", +[](const Shape* s) { return s ? s->name() : std::string("none"); })
+        .function("bump", +[](Counter& c) { c.bump(); })
+        .function("counter_value", +[](const Counter& c) { return c.value; })
+        .function("fail", +[](const std::string& text) -> int { throw std::runtime_error(text); })
+        .begin_class<Counter>("Counter")
+            .constructor<>()
+            .function("add", &Counter::add)
+            .function("bump", &Counter::bump)
+            .property("value", &Counter::value)
+            .property("checked_value", &Counter::get_value, &Counter::set_value)
+            .property("value_copy", &Counter::get_value)
+            .property("id", &Counter::id)
+            .read_only("LIMIT", &Counter::LIMIT)
+            .static_function("starting_at", +[](int start) { return Counter(start); })
+        .end_class()
+        .begin_class<Shape>("Shape")
+            .function("name", &Shape::name)
+            .property("sides", &Shape::sides)
+        .end_class()
+        .derive_class<Square, Shape>("Square")
+            .constructor<>()
+            .property("side", &Square::side)
+            .function("area", +[](const Square& s) { return s.side * s.side; })
+        .end_class();
+}
+
+}  // namespace binding_test
