@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# fuzz.sh: builds the libFuzzer targets (clang, address and undefined-behaviour sanitizers) in
+# build-fuzz and runs each one briefly. FUZZ_SECONDS sets the time per target (default 20).
+# A crash, sanitizer report or failed check stops the script with a non-zero status; libFuzzer
+# leaves the input that caused it as build-fuzz/crash-* (or leak-*, timeout-*).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-20}
+dir=build-fuzz
+targets=(fuzz_utf8 fuzz_inflate)
+
+cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DTW_FUZZ=ON -DTW_BUILD_BENCH=OFF > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+
+# Seeds for inflate: a stored block, a block with fixed codes and back references, a bad block type.
+seeds=$dir/corpus/fuzz_inflate
+mkdir -p "$seeds" "$dir/corpus/fuzz_utf8"
+printf '\001\003\000\374\377abc' > "$seeds/stored"
+printf '\313\110\315\311\311\127\310\100\047\001' > "$seeds/fixed"
+printf '\007' > "$seeds/bad_type"
+printf '\001\377A\342\202\254\303\251\360\237\230\200' > "$dir/corpus/fuzz_utf8/mixed"
+
+for target in "${targets[@]}"; do
+    echo "== $target: $seconds s =="
+    log=fuzz-$target.log
+    if ! (cd "$dir" && "./fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "corpus/$target" > "$log" 2>&1); then
+        cat "$dir/$log"
+        echo "$target failed"
+        exit 1
+    fi
+    tail -n 12 "$dir/$log"
+done
