@@ -10,7 +10,8 @@
 #include <cmath>
 #include <stdexcept>
 
-LuaThread::LuaThread(LuaMain* host, const char* function_name, const char* thread_name) : host_(host) {
+LuaThread::LuaThread(LuaMain* host, const char* function_name, const std::optional<std::string>& thread_name)
+    : host_(host) {
     if (host == nullptr) {
         throw std::invalid_argument("LuaThread needs a LuaMain to run in");
     }
@@ -19,7 +20,7 @@ LuaThread::LuaThread(LuaMain* host, const char* function_name, const char* threa
     }
     function_name_ = function_name;
     running_.store(true, std::memory_order_release);
-    thread_ = SDL_CreateThread(run_thread_function, thread_name, this);
+    thread_ = SDL_CreateThread(run_thread_function, thread_name ? thread_name->c_str() : nullptr, this);
     if (thread_ == nullptr) {
         running_.store(false, std::memory_order_release);
         fatal_sdl_error("Failed to create thread");

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SDL_Thread;
@@ -16,9 +17,8 @@ class LuaMain;
 
 class LuaThread {
 public:
-    // Starts the thread at once. A null host or function name throws std::invalid_argument;
-    // thread_name may be null (no name).
-    LuaThread(LuaMain* host, const char* function_name, const char* thread_name);
+    // Starts the thread at once. A null host or function name throws std::invalid_argument.
+    LuaThread(LuaMain* host, const char* function_name, const std::optional<std::string>& thread_name);
     ~LuaThread();
     LuaThread(const LuaThread&) = delete;
     LuaThread& operator=(const LuaThread&) = delete;

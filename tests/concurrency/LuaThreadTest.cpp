@@ -87,7 +87,7 @@ TEST(LuaThread, RunningFromConstructionUntilTheFunctionReturns) {
 
 TEST(LuaThread, ThreadWithoutNameHasNone) {
     auto host = host_with("function zari.work() end");
-    LuaThread thread(host.get(), "work", nullptr);
+    LuaThread thread(host.get(), "work", std::nullopt);
     EXPECT_EQ(thread.GetThreadName(), nullptr);
     thread.WaitThread();
 }
