@@ -2,6 +2,9 @@
 #include "app/GameApplication.h"
 
 #include "app/Diagnostics.h"
+#include "app/GameWindow.h"
+#include "graphics/Colour.h"
+#include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptApi.h"
 
 #include <lua.hpp>
@@ -9,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -94,6 +98,8 @@ int GameApplication::run(int argc, char* argv[]) {
         if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) {
             fatal_error("SDL_SetRenderDrawBlendMode failed: %s", SDL_GetError());
         }
+        graphics_ = std::make_unique<MyGraphics_render>(renderer_);
+        set_standard_graphics_context(graphics_.get());
     }
 
     pacer_.set_frame_rate(100);
@@ -113,6 +119,7 @@ int GameApplication::run(int argc, char* argv[]) {
     } while (!quit_requested_);
 
     lua_main_.run_zari_function_if_exists("quit", 0, 0);
+    graphics_.reset();
     return 0;
 }
 
@@ -175,10 +182,14 @@ void GameApplication::dispatch_event(SDL_Event& event) {
         call_quit_event();
         break;
     case SDL_MOUSEMOTION:
+        window_to_drawable(event.motion.x, event.motion.y);
+        // The input router (pointer input) takes it from here.
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        window_to_drawable(event.button.x, event.button.y);
+        break;
     case SDL_MULTIGESTURE:
-        // Mouse and gesture events go to the input router, which arrives with pointer input.
         break;
     default:
         call_unknown_event(event);
@@ -199,8 +210,19 @@ void GameApplication::call_unknown_event(SDL_Event& event) {
 }
 
 void GameApplication::draw_step() {
-    // The graphics context, the draw callback and the statistics overlay arrive with the renderer.
+    graphics_->clear_screen(tw::simple_colour(background_colour_));
+    push_graphics(lua_main_.get_lua_state(), graphics_.get());
+    lua_main_.run_zari_function_if_exists("draw", 1, 0);
+    // The frame statistics overlay is drawn here once frame statistics exist.
+    graphics_->flush();
     SDL_RenderPresent(renderer_);
+}
+
+void GameApplication::set_background_colour(std::int32_t colour) {
+    if (!tw::is_simple_colour(colour)) {
+        throw std::out_of_range("background colour " + std::to_string(colour) + " is outside 0 to 21");
+    }
+    background_colour_ = colour;
 }
 
 void GameApplication::pace_frame() {

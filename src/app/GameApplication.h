@@ -8,6 +8,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
+
+class MyGraphics_render;
 
 class GameApplication {
 public:
@@ -25,7 +28,8 @@ public:
     // Script-visible methods.
     void SetRenderer(SDL_Renderer* renderer, bool fixed_delay_pacing);
     SDL_Renderer* get_SDL_renderer() const { return renderer_; }
-    void set_background_colour(std::int32_t colour) { background_colour_ = colour; }
+    MyGraphics_render* get_standard_graphics_context() const { return graphics_.get(); }
+    void set_background_colour(std::int32_t colour);  // throws std::out_of_range outside the palette
     void quit_main_loop();
     void verbose_engine(bool on) { verbose_ = on; }
     void fps_test(int frames_per_second);  // throws std::invalid_argument below 1
@@ -59,6 +63,7 @@ private:
     char** argv_ = nullptr;
     bool verbose_ = false;
     bool ui_ = false;
+    std::unique_ptr<MyGraphics_render> graphics_;
     tw::FrameClock frame_clock_;
     tw::GestureState gestures_;
     // Declared last so it is destroyed first: closing the main state may still reach other members.

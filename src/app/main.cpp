@@ -15,6 +15,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     tw::set_main_thread_id(SDL_ThreadID());
+    // SDL stops batching draw calls when a script asks for a renderer by driver index; keep it on.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
 
     auto app = std::make_unique<GameApplication>();
     set_application_instance(app.get());

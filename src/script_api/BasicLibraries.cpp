@@ -119,6 +119,8 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
 
 void push_application(lua_State* L, GameApplication* app) { lua_pushlightuserdata(L, app); }
 
+void push_graphics(lua_State* L, MyGraphics* graphics) { lua_pushlightuserdata(L, graphics); }
+
 void push_sdl_event(lua_State* L, SDL_Event* event) {
     (void)event;
     lua_pushnil(L);

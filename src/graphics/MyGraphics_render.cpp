@@ -1,0 +1,256 @@
+// MyGraphics_render.cpp: printing through the core print_block_at, the cursor, primitives, clearing.
+#include "graphics/MyGraphics_render.h"
+
+#include "app/Diagnostics.h"
+#include "graphics/Colour.h"
+#include "services/Numeric.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+MyGraphics_render* g_standard_context = nullptr;
+
+constexpr std::uint8_t dim_alpha = 96;
+
+}  // namespace
+
+MyGraphics_render* standard_graphics_context() { return g_standard_context; }
+void set_standard_graphics_context(MyGraphics_render* graphics) { g_standard_context = graphics; }
+void flush_standard_graphics_context() {
+    if (g_standard_context != nullptr) {
+        g_standard_context->flush();
+    }
+}
+
+MyGraphics_render::MyGraphics_render(SDL_Renderer* renderer) : renderer_(renderer), batch_(renderer) {}
+
+MyGraphics_render::~MyGraphics_render() {
+    batch_.discard();
+    if (g_standard_context == this) {
+        g_standard_context = nullptr;
+    }
+}
+
+void MyGraphics_render::flush() { batch_.flush(); }
+
+SDL_Color MyGraphics_render::palette_colour(int index) const {
+    if (!tw::is_simple_colour(index)) {
+        throw std::out_of_range("simple colour " + std::to_string(index) + " is outside 0 to " +
+                                std::to_string(tw::simple_colour_count - 1));
+    }
+    return tw::simple_colour(index);
+}
+
+// ---- printing ----
+
+void MyGraphics_render::print_block_at(SDL_Color fg, SDL_Color bg, int code, int width, int height, float line,
+                                       float column, double angle, double scale) {
+    GlyphSource glyph = texture_sets_.lookup(code, width, height);
+    tw::WindowPoint at = viewport_.map(line, column);
+    double size = viewport_.cell_size * scale;
+    SDL_Rect destination{at.x, at.y, tw::truncate_to_int(width * size), tw::truncate_to_int(height * size)};
+    if (!bg_transparent_) {
+        batch_.fill(destination, bg);
+    }
+    if (glyph.texture != nullptr) {
+        SDL_Color modulation{fg.r, fg.g, fg.b, dim_ ? dim_alpha : std::uint8_t{255}};
+        batch_.copy(RenderBatch::Copy{glyph.texture, glyph.source, destination, modulation, angle, SDL_Point{0, 0},
+                                      false, SDL_FLIP_NONE});
+    }
+    go_to(line, column);
+    skip_1_forward();
+}
+
+void MyGraphics_render::print_block_at_fg_index(int fg_index, SDL_Color bg, int code, int width, int height,
+                                                float line, float column, double angle, double scale) {
+    print_block_at(palette_colour(fg_index), bg, code, width, height, line, column, angle, scale);
+}
+
+void MyGraphics_render::print_at_fg_index(int fg_index, SDL_Color bg, int code, float line, float column,
+                                          double angle) {
+    print_block_at(palette_colour(fg_index), bg, code, 1, 1, line, column, angle, 1.0);
+}
+
+void MyGraphics_render::print_at_indices(int fg_index, int bg_index, int code, float line, float column,
+                                         double angle) {
+    print_block_at(palette_colour(fg_index), palette_colour(bg_index), code, 1, 1, line, column, angle, 1.0);
+}
+
+void MyGraphics_render::print_block_at_current(int code, int width, int height, float line, float column,
+                                               double angle) {
+    print_block_at(fg_, bg_, code, width, height, line, column, angle, 1.0);
+}
+
+void MyGraphics_render::print_fg_index(int fg_index, SDL_Color bg, int code, double angle) {
+    print_block_at(palette_colour(fg_index), bg, code, 1, 1, line_, column_, angle, 1.0);
+}
+
+void MyGraphics_render::print_indices(int fg_index, int bg_index, int code, double angle) {
+    print_block_at(palette_colour(fg_index), palette_colour(bg_index), code, 1, 1, line_, column_, angle, 1.0);
+}
+
+void MyGraphics_render::print_code(int code, double angle) {
+    print_block_at(fg_, bg_, code, 1, 1, line_, column_, angle, 1.0);
+}
+
+void MyGraphics_render::print_block(int code, int width, int height, double angle, double scale) {
+    print_block_at(fg_, bg_, code, width, height, line_, column_, angle, scale);
+}
+
+int MyGraphics_render::printEx(int colour_index, int code, int flip, float line, float column, double scale_x,
+                               double scale_y, double angle, double rot_center_x, double rot_center_y) {
+    SDL_Color colour = palette_colour(colour_index);
+    tw::WindowPoint at = viewport_.map(line, column);
+    SDL_Point centre{tw::truncate_to_int(rot_center_x * viewport_.cell_size),
+                     tw::truncate_to_int(rot_center_y * viewport_.cell_size)};
+    GlyphSource glyph = texture_sets_.lookup(code, 1, 1);
+    if (glyph.texture == nullptr) {
+        return 0;
+    }
+    SDL_Rect destination{at.x, at.y, tw::truncate_to_int(scale_x * viewport_.cell_size),
+                         tw::truncate_to_int(scale_y * viewport_.cell_size)};
+    // The result of the copy is returned, so this one is drawn at once.
+    batch_.copy(RenderBatch::Copy{glyph.texture, glyph.source, destination, SDL_Color{colour.r, colour.g, colour.b, 255},
+                                  angle, centre, true, static_cast<SDL_RendererFlip>(flip)});
+    return batch_.flush();
+}
+
+int MyGraphics_render::printExT(float line, float column, int colour_index, int code,
+                                const PrintExOptions& options) {
+    return printEx(colour_index, code, options.flip, line, column, options.scale_x, options.scale_y, options.angle,
+                   options.rot_center_x, options.rot_center_y);
+}
+
+// ---- colours and cursor ----
+
+void MyGraphics_render::set_fg_colour(int index) { fg_ = palette_colour(index); }
+void MyGraphics_render::set_bg_colour(int index) { bg_ = palette_colour(index); }
+
+void MyGraphics_render::skip_1_forward() {
+    column_ += 1.0f;
+    if (wrapping_ && static_cast<double>(column_) >= column_limit_) {
+        column_ = static_cast<float>(first_column_);
+        line_ += 1.0f;
+        if (static_cast<double>(line_) >= line_limit_) {
+            line_ = static_cast<float>(first_line_);
+        }
+    }
+}
+
+void MyGraphics_render::set_wrap_limits(double first_line, double line_limit, double first_column,
+                                        double column_limit) {
+    first_line_ = first_line;
+    line_limit_ = line_limit;
+    first_column_ = first_column;
+    column_limit_ = column_limit;
+}
+
+// ---- primitives ----
+
+void MyGraphics_render::clear_screen(SDL_Color colour) {
+    flush();
+    if (SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255) != 0) {
+        fatal_sdl_error("MyGraphics_render::clear_screen SDL_SetRenderDrawColor Error =");
+    }
+    if (SDL_RenderClear(renderer_) != 0) {
+        fatal_sdl_error("MyGraphics_render::clear_screen SDL_RenderClear Error =");
+    }
+}
+
+double MyGraphics_render::scaled(double value) const {
+    return viewport_.cell_coords == tw::CELL_BASED ? value * viewport_.cell_size : value;
+}
+
+SDL_Rect MyGraphics_render::viewport_rect(double x1, double y1, double x2, double y2) const {
+    double sx1 = scaled(x1), sy1 = scaled(y1), sx2 = scaled(x2), sy2 = scaled(y2);
+    return SDL_Rect{tw::truncate_to_int(sx1) + viewport_.x + viewport_.origin_x,
+                    tw::truncate_to_int(sy1) + viewport_.y + viewport_.origin_y, tw::truncate_to_int(sx2 - sx1),
+                    tw::truncate_to_int(sy2 - sy1)};
+}
+
+void MyGraphics_render::DrawRect(SDL_Color colour, double x1, double y1, double x2, double y2) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_Rect rect = viewport_rect(x1, y1, x2, y2);
+    SDL_RenderDrawRect(renderer_, &rect);
+}
+
+void MyGraphics_render::FillRect(SDL_Color colour, double x1, double y1, double x2, double y2) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_Rect rect = viewport_rect(x1, y1, x2, y2);
+    SDL_RenderFillRect(renderer_, &rect);
+}
+
+void MyGraphics_render::DrawAbsoluteRect(SDL_Color colour, int x1, int y1, int x2, int y2) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    SDL_RenderDrawRect(renderer_, &rect);
+}
+
+void MyGraphics_render::DrawLine(SDL_Color colour, double x1, double y1, double x2, double y2) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    int dx = viewport_.x + viewport_.origin_x;
+    int dy = viewport_.y + viewport_.origin_y;
+    SDL_RenderDrawLine(renderer_, tw::truncate_to_int(scaled(x1)) + dx, tw::truncate_to_int(scaled(y1)) + dy,
+                       tw::truncate_to_int(scaled(x2)) + dx, tw::truncate_to_int(scaled(y2)) + dy);
+}
+
+void MyGraphics_render::DrawPoint(SDL_Color colour, double x, double y) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderDrawPoint(renderer_, tw::truncate_to_int(viewport_.x + scaled(x) + viewport_.origin_x),
+                        tw::truncate_to_int(viewport_.y + scaled(y) + viewport_.origin_y));
+}
+
+void MyGraphics_render::FillRectWithColour(SDL_Color colour, const SDL_Rect& rect) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRect(renderer_, &rect);
+}
+
+void MyGraphics_render::FillRectSimple(const SDL_Rect& rect) {
+    flush();
+    SDL_RenderFillRect(renderer_, &rect);
+}
+
+void MyGraphics_render::RenderCopy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* destination) {
+    flush();
+    int mod_result = SDL_SetTextureColorMod(texture, 255, 255, 255);
+    if (mod_result != 0) {
+        fatal_sdl_error("SDL_SetTextureColorMod", mod_result);
+    }
+    if (SDL_RenderCopy(renderer_, texture, source, destination) != 0) {
+        log_message("Error in RenderCopy %s", SDL_GetError());
+    }
+}
+
+// ---- texture sets and viewport ----
+
+void MyGraphics_render::SetTextureAlphaMod(int code, int alpha) {
+    flush();
+    texture_sets_.SetTextureAlphaMod(code, static_cast<std::uint8_t>(alpha & 0xFF));
+}
+
+void MyGraphics_render::set_viewport(const Viewport& viewport) {
+    flush();
+    static bool clip_failed_before = false;
+    SDL_Rect clip = viewport.rect();
+    if (SDL_RenderSetClipRect(renderer_, &clip) != 0 && !clip_failed_before) {
+        clip_failed_before = true;
+        log_message("SDL_RenderSetClipRect returned an error?");
+        log_message("%s", SDL_GetError());
+    }
+    viewport_ = viewport;
+}
+
+GameTexInfo* MyGraphics_render::get_GameTexInfo(int code) { return texture_sets_.get_GameTexInfo(code); }
+
+void MyGraphics_render::overwrite_GameTexInfo(int code, const GameTexInfo* record) {
+    flush();  // the page may hold the last reference to a texture with deferred copies
+    texture_sets_.overwrite_GameTexInfo(code, record);
+}

@@ -1,0 +1,97 @@
+// MyGraphics_render.h: the graphics context drawing with an SDL 2D renderer. Holds the viewport, the
+// colours, the text cursor and its wrap limits, and the texture-set table of the code pages.
+#pragma once
+
+#include "graphics/MyGraphics.h"
+#include "graphics/RenderBatch.h"
+#include "graphics/TextureSetTable.h"
+
+class MyGraphics_render : public MyGraphics {
+public:
+    explicit MyGraphics_render(SDL_Renderer* renderer);
+    ~MyGraphics_render() override;
+    MyGraphics_render(const MyGraphics_render&) = delete;
+    MyGraphics_render& operator=(const MyGraphics_render&) = delete;
+
+    void print_at_fg_index(int fg_index, SDL_Color bg, int code, float line, float column, double angle) override;
+    void print_block_at_fg_index(int fg_index, SDL_Color bg, int code, int width, int height, float line,
+                                 float column, double angle, double scale) override;
+    void print_block_at(SDL_Color fg, SDL_Color bg, int code, int width, int height, float line, float column,
+                        double angle, double scale) override;
+    void print_at_indices(int fg_index, int bg_index, int code, float line, float column, double angle) override;
+    void print_block_at_current(int code, int width, int height, float line, float column, double angle) override;
+    void print_fg_index(int fg_index, SDL_Color bg, int code, double angle) override;
+    void print_indices(int fg_index, int bg_index, int code, double angle) override;
+    void print_code(int code, double angle) override;
+    void print_block(int code, int width, int height, double angle, double scale) override;
+    int printEx(int colour_index, int code, int flip, float line, float column, double scale_x, double scale_y,
+                double angle, double rot_center_x, double rot_center_y) override;
+    int printExT(float line, float column, int colour_index, int code, const PrintExOptions& options) override;
+    void set_fg_fullcolour(SDL_Color colour) override { fg_ = colour; }
+    void set_fg_colour(int index) override;
+    void set_bg_fullcolour(SDL_Color colour) override { bg_ = colour; }
+    void set_bg_colour(int index) override;
+    void set_bg_opaque() override { bg_transparent_ = false; }
+    void set_bg_transparent() override { bg_transparent_ = true; }
+    void dim_on() override { dim_ = true; }
+    void dim_off() override { dim_ = false; }
+    void go_to(float line, float column) override {
+        line_ = line;
+        column_ = column;
+    }
+    float get_column() override { return column_; }
+    float get_line() override { return line_; }
+    void skip_1_forward() override;
+    void wrap(bool on) override { wrapping_ = on; }
+    bool get_wrap() override { return wrapping_; }
+    void set_wrap_limits(double first_line, double line_limit, double first_column, double column_limit) override;
+    void clear_screen(SDL_Color colour) override;
+    void DrawRect(SDL_Color colour, double x1, double y1, double x2, double y2) override;
+    void DrawAbsoluteRect(SDL_Color colour, int x1, int y1, int x2, int y2) override;
+    void DrawLine(SDL_Color colour, double x1, double y1, double x2, double y2) override;
+    void DrawPoint(SDL_Color colour, double x, double y) override;
+    void FillRect(SDL_Color colour, double x1, double y1, double x2, double y2) override;
+    void FillRectWithColour(SDL_Color colour, const SDL_Rect& rect) override;
+    void FillRectSimple(const SDL_Rect& rect) override;
+    void RenderCopy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* destination) override;
+    void SetTextureAlphaMod(int code, int alpha) override;
+    void set_viewport(const Viewport& viewport) override;
+    GameTexInfo* get_GameTexInfo(int code) override;
+    void overwrite_GameTexInfo(int code, const GameTexInfo* record) override;
+
+    // Draws everything deferred for batching; anything that uses the renderer or a texture directly
+    // (presenting, reading pixels, changing or destroying textures) calls this first.
+    void flush();
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    const Viewport& viewport() const { return viewport_; }
+    TextureSetTable& texture_sets() { return texture_sets_; }
+
+private:
+    SDL_Color palette_colour(int index) const;
+    // The rectangle of DrawRect and FillRect after cell scaling and the viewport offset.
+    SDL_Rect viewport_rect(double x1, double y1, double x2, double y2) const;
+    double scaled(double value) const;
+
+    SDL_Renderer* renderer_;
+    Viewport viewport_;
+    SDL_Color bg_{255, 255, 255, 255};
+    SDL_Color fg_{0, 0, 0, 255};
+    TextureSetTable texture_sets_;
+    float line_ = 0.0f;
+    float column_ = 0.0f;
+    bool wrapping_ = true;
+    double first_line_ = 0.0;
+    double line_limit_ = 24.0;
+    double first_column_ = 0.0;
+    double column_limit_ = 32.0;
+    bool bg_transparent_ = false;
+    bool dim_ = false;
+    RenderBatch batch_;
+};
+
+// The standard graphics context, if one exists (main thread only); script-facing SDL wrappers that
+// touch the renderer or textures flush it first.
+MyGraphics_render* standard_graphics_context();
+void set_standard_graphics_context(MyGraphics_render* graphics);
+void flush_standard_graphics_context();

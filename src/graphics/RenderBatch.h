@@ -1,0 +1,61 @@
+// RenderBatch.h: lets the renderer batch glyph drawing without changing a single pixel.
+//
+// Printing a cell is a background fill and then a glyph copy. SDL's renderer merges consecutive copies
+// from one texture into one draw call, but a fill between two copies breaks the merge, so a grid printed
+// cell by cell costs two draw calls per cell. The batch defers fills and copies and emits all fills
+// first, then all copies, each group in program order. That gives the same pixels as long as no fill
+// lands on a glyph copied before it in the batch; a fill that might is preceded by a flush. Overlap is
+// tracked on a grid of 8-pixel blocks, conservatively (a false alarm only costs an early flush).
+// Anything else that touches the renderer or a texture must call flush() first.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+class RenderBatch {
+public:
+    explicit RenderBatch(SDL_Renderer* renderer);
+    RenderBatch(const RenderBatch&) = delete;
+    RenderBatch& operator=(const RenderBatch&) = delete;
+
+    struct Copy {
+        SDL_Texture* texture;
+        SDL_Rect source;
+        SDL_Rect destination;
+        // Colour modulation red, green, blue. Alpha 255 draws with the texture's own alpha; any other
+        // alpha is set for this copy alone and the texture's alpha is 255 afterwards (the dim print).
+        SDL_Color modulation;
+        double angle;
+        SDL_Point centre;
+        bool has_centre;
+        SDL_RendererFlip flip;
+    };
+
+    void fill(const SDL_Rect& area, SDL_Color colour);
+    void copy(const Copy& copy);
+    // Emits everything deferred. Returns the result of the last copy (0, or SDL's negative error).
+    int flush();
+    bool empty() const { return fills_.empty() && copies_.empty(); }
+    // Forgets everything deferred without drawing it (the textures may be gone).
+    void discard();
+
+private:
+    struct Fill {
+        SDL_Rect area;
+        SDL_Color colour;
+    };
+
+    bool covers_copied_glyph(const SDL_Rect& area) const;
+    void mark_copied(const SDL_Rect& area);
+    template <class Visit>
+    bool for_each_block(const SDL_Rect& area, Visit&& visit) const;
+
+    SDL_Renderer* renderer_;
+    std::vector<Fill> fills_;
+    std::vector<Copy> copies_;
+    // Block b is covered by a copy of this batch when block_batch_[b] == batch_id_.
+    std::vector<std::uint32_t> block_batch_;
+    std::uint32_t batch_id_ = 1;
+};

@@ -1,0 +1,221 @@
+// MyGraphicsRenderTest.cpp: printing, primitives and the cursor, checked on pixels read back from
+// SDL's default renderer on the offscreen video driver.
+#include "graphics/Colour.h"
+#include "graphics/TextPrinting.h"
+#include "unit/graphics/HeadlessRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using test_support::HeadlessRenderer;
+using test_support::rgb;
+
+namespace {
+
+constexpr SDL_Color red{205, 0, 0, 255};
+constexpr SDL_Color blue{0, 0, 205, 255};
+constexpr SDL_Color green{0, 255, 0, 255};
+
+// 8-pixel glyphs: a white 6 x 6 square inside each transparent cell.
+class Printing : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(r.ok());
+        r.load_test_glyphs(0);
+        Viewport v;
+        v.SetRect(0, 0, 64, 64);
+        v.SetCellSize(8);
+        g().set_viewport(v);
+    }
+    MyGraphics_render& g() { return r.graphics(); }
+    HeadlessRenderer r{64, 64};
+};
+
+TEST_F(Printing, GlyphTakesForegroundColourOverOpaqueBackground) {
+    g().print_at_indices(2, 1, 'A', 1, 2, 0.0);  // red on blue at line 1, column 2
+    EXPECT_EQ(r.pixel(16 + 3, 8 + 3), rgb(205, 0, 0));  // inside the glyph
+    EXPECT_EQ(r.pixel(16, 8), rgb(0, 0, 205));          // the cell's border: background
+    EXPECT_EQ(r.pixel(24, 8), rgb(0, 0, 0));            // the next cell: untouched
+}
+
+TEST_F(Printing, TransparentBackgroundLeavesWhatWasThere) {
+    g().FillRect(green, 0, 0, 8, 8);
+    g().set_bg_transparent();
+    g().print_block_at(red, blue, 'A', 1, 1, 0, 0, 0.0, 1.0);
+    EXPECT_EQ(r.pixel(0, 0), rgb(0, 255, 0));
+    EXPECT_EQ(r.pixel(3, 3), rgb(205, 0, 0));
+
+    g().set_bg_opaque();
+    g().print_block_at(red, SDL_Color{0, 0, 205, 0}, 'A', 1, 1, 0, 1, 0.0, 1.0);  // alpha 0: drawn, invisible
+    EXPECT_EQ(r.pixel(8, 0), rgb(0, 255, 0));
+}
+
+TEST_F(Printing, DimGlyphsBlendAtAlpha96AndTheTextureIsResetAfterwards) {
+    g().FillRect(SDL_Color{0, 0, 0, 255}, 0, 0, 8, 8);
+    g().set_bg_transparent();
+    g().dim_on();
+    g().print_block_at(SDL_Color{255, 255, 255, 255}, blue, 'A', 1, 1, 0, 0, 0.0, 1.0);
+    g().dim_off();
+    g().print_block_at(SDL_Color{255, 255, 255, 255}, blue, 'A', 1, 1, 0, 1, 0.0, 1.0);
+    test_support::Rgba dim = r.pixel(3, 3);
+    EXPECT_NEAR(dim.r, 96, 2);
+    EXPECT_EQ(r.pixel(8 + 3, 3), rgb(255, 255, 255));
+}
+
+TEST_F(Printing, ScaledBlocksAndTheViewportClip) {
+    Viewport v;
+    v.SetRect(8, 8, 24, 24);
+    v.SetCellSize(8);
+    g().set_viewport(v);
+    g().print_block_at(red, blue, 'A', 2, 2, 0, 0, 0.0, 2.0);  // 2 x 2 cells at scale 2: 32 x 32 pixels
+    EXPECT_EQ(r.pixel(8, 8), rgb(0, 0, 205));
+    EXPECT_EQ(r.pixel(31, 31), rgb(205, 0, 0));  // inside the block's glyph area
+    EXPECT_EQ(r.pixel(33, 33), rgb(0, 0, 0));    // clipped by the viewport (8 + 24)
+    EXPECT_EQ(r.pixel(7, 7), rgb(0, 0, 0));
+}
+
+TEST_F(Printing, OverlappingCellsKeepProgramOrder) {
+    // Each print's background covers half of the glyph before it: the last print must win.
+    for (int i = 0; i < 4; ++i) {
+        g().print_block_at(red, blue, 'A', 1, 1, 0, 0.5f * static_cast<float>(i), 0.0, 1.0);
+    }
+    EXPECT_EQ(r.pixel(4, 3), rgb(0, 0, 205))  // the first glyph's right part, under the second background
+        << "a deferred background was drawn before the glyph it covers";
+    EXPECT_EQ(r.pixel(12 + 3, 3), rgb(205, 0, 0));  // the last glyph
+    // A rotated glyph followed by a neighbour's background.
+    g().print_block_at(red, blue, 'A', 1, 1, 2, 0, 45.0, 2.0);
+    g().print_block_at(red, blue, 'A', 1, 1, 2, 2, 0.0, 1.0);
+    EXPECT_EQ(r.pixel(17, 16), rgb(0, 0, 205));
+}
+
+TEST_F(Printing, QuestionMarkStandsInForUnloadedPagesAndCodesOutsideTheSet) {
+    g().print_at_indices(15, 0, 0x141, 0, 0, 0.0);  // page 1: nothing loaded
+    g().print_at_indices(15, 0, '?', 0, 1, 0.0);
+    r.read();
+    EXPECT_EQ(r.pixel(3, 3), r.pixel(8 + 3, 3));
+    EXPECT_EQ(r.pixel(3, 3), rgb(255, 255, 255));
+}
+
+TEST_F(Printing, CursorAdvancesOneColumnAndWraps) {
+    Viewport whole;  // the 32 x 24 default grid
+    g().set_viewport(whole);
+    struct Case {
+        float line, column;
+        bool wrapping;
+        float expect_line, expect_column;
+    };
+    const Case cases[] = {
+        {3, 31, true, 4, 0},
+        {23, 31, true, 0, 0},
+        {3, 31, false, 3, 32},
+        {40, 50, false, 40, 51},  // positions outside the limits print normally
+    };
+    for (const Case& c : cases) {
+        g().wrap(c.wrapping);
+        g().go_to(c.line, c.column);
+        g().print_code('A', 0.0);
+        EXPECT_EQ(g().get_line(), c.expect_line) << c.line << "," << c.column;
+        EXPECT_EQ(g().get_column(), c.expect_column) << c.line << "," << c.column;
+    }
+    g().wrap(true);
+    g().set_wrap_limits(2, 4, 1, 3);
+    g().go_to(3, 2);
+    g().print_block(65, 2, 2, 0.0, 1.0);  // a 2 x 2 block still advances one column
+    EXPECT_EQ(g().get_line(), 2.0f);
+    EXPECT_EQ(g().get_column(), 1.0f);
+}
+
+// Records what print_string prints.
+class RecordingGraphics : public MyGraphics_render {
+public:
+    using MyGraphics_render::MyGraphics_render;
+    void print_code(int code, double angle) override {
+        codes.push_back(code);
+        MyGraphics_render::print_code(code, angle);
+    }
+    std::vector<int> codes;
+};
+
+TEST_F(Printing, PrintStringDecodesUtf8AndStopsAtBadSequences) {
+    struct Case {
+        std::string bytes;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"A\xC3\xA9" "B", {65, 233, 66}},
+        {"A\x80" "B", {65, 63}},
+        {"\xE2\x82\xAC", {0x20AC}},
+        {"\xF0\x9F\x98\x80", {0x1F600}},
+        {"\xC0\x80", {0}},                // overlong forms are not rejected
+        {"\xE2\x82", {63}},               // cut off by the end
+        {"\xE2(\xAC", {63}},              // a bad further byte
+        {"\xF8" "A", {63}},
+        {"", {}},
+        {std::string("A\0B", 3), {65}},   // stops at a zero byte
+    };
+    for (const Case& c : cases) {
+        RecordingGraphics recorder(r.renderer());
+        recorder.texture_sets() = g().texture_sets();
+        print_string(recorder, c.bytes);
+        EXPECT_EQ(recorder.codes, c.codes) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST_F(Printing, PrintExDrawsWithoutBackgroundOrCursorMove) {
+    g().go_to(5, 5);
+    g().printExT(0, 0, 2, 'A', PrintExOptions{});
+    EXPECT_EQ(r.pixel(3, 3), rgb(205, 0, 0));
+    EXPECT_EQ(r.pixel(0, 0), rgb(0, 0, 0));  // no background
+    EXPECT_EQ(g().get_line(), 5.0f);
+    PrintExOptions wide;
+    wide.scale_x = 2.0;
+    EXPECT_EQ(g().printExT(2, 0, 4, 'A', wide), 0);
+    EXPECT_EQ(r.pixel(2 * 3 + 1, 16 + 3), rgb(0, 205, 0));
+}
+
+class Primitives : public Printing {};
+
+TEST_F(Primitives, RectanglesScaleByCellsAndMoveWithTheViewport) {
+    Viewport v;
+    v.SetRect(4, 2, 60, 60);
+    v.SetOrigin(1, 1);
+    v.SetCellSize(8);
+    g().set_viewport(v);
+    g().FillRect(red, 1, 1, 2, 3);  // (8,8) size 8 x 16, moved by (5, 3)
+    EXPECT_EQ(r.pixel(13, 11), rgb(205, 0, 0));
+    EXPECT_EQ(r.pixel(20, 26), rgb(205, 0, 0));
+    EXPECT_EQ(r.pixel(21, 11), rgb(0, 0, 0));
+    EXPECT_EQ(r.pixel(12, 11), rgb(0, 0, 0));
+
+    g().DrawRect(green, 3, 3, 4, 4);  // outline only
+    EXPECT_EQ(r.pixel(29, 27), rgb(0, 255, 0));
+    EXPECT_EQ(r.pixel(32, 30), rgb(0, 0, 0));
+
+    g().DrawAbsoluteRect(blue, 10, 40, 20, 50);  // window pixels, whatever the viewport (still clipped by it)
+    EXPECT_EQ(r.pixel(10, 40), rgb(0, 0, 205));
+    EXPECT_EQ(r.pixel(19, 49), rgb(0, 0, 205));
+    EXPECT_EQ(r.pixel(15, 45), rgb(0, 0, 0));
+}
+
+TEST_F(Primitives, LinesPointsAndPixelCoordinates) {
+    Viewport v;
+    v.SetRect(0, 0, 64, 64);
+    v.SetPixelCoords();
+    g().set_viewport(v);
+    g().DrawLine(red, 0, 10, 63, 10);
+    g().DrawPoint(green, 5.7, 20.2);
+    EXPECT_EQ(r.pixel(30, 10), rgb(205, 0, 0));
+    EXPECT_EQ(r.pixel(5, 20), rgb(0, 255, 0));
+    g().FillRectWithColour(blue, SDL_Rect{40, 40, 4, 4});
+    g().FillRectSimple(SDL_Rect{50, 50, 2, 2});  // the last draw colour: blue
+    EXPECT_EQ(r.pixel(51, 51), rgb(0, 0, 205));
+}
+
+TEST_F(Primitives, ClearScreenIgnoresAlpha) {
+    g().print_at_indices(2, 1, 'A', 0, 0, 0.0);
+    g().clear_screen(SDL_Color{10, 20, 30, 0});
+    EXPECT_EQ(r.pixel(3, 3), rgb(10, 20, 30));
+}
+
+}  // namespace
