@@ -111,8 +111,8 @@ int backup_finish(lua_State* L) {
 }
 
 int backup_gc(lua_State* L) {
-    Backup* backup = to_backup(L);
-    if (backup->handle != nullptr) finish_backup(backup);
+    auto* backup = static_cast<Backup*>(luaL_testudata(L, 1, kBackupType));
+    if (backup != nullptr && backup->handle != nullptr) finish_backup(backup);
     return 0;
 }
 

@@ -70,9 +70,10 @@ int database_close(lua_State* L) {
     return 1;
 }
 
+// Finalizers test the type rather than check it: a raised error would surface at some allocation.
 int database_gc(lua_State* L) {
-    Database* db = to_database(L, 1);
-    if (db->handle != nullptr) close_database(L, 1);
+    auto* db = static_cast<Database*>(luaL_testudata(L, 1, kDatabaseType));
+    if (db != nullptr && db->handle != nullptr) close_database(L, 1);
     return 0;
 }
 

@@ -71,8 +71,8 @@ int statement_last_insert_rowid(lua_State* L) {
 }
 
 int statement_gc(lua_State* L) {
-    Statement* st = to_statement(L, 1);
-    if (st->handle != nullptr) finalize_statement(L, st);
+    auto* st = static_cast<Statement*>(luaL_testudata(L, 1, kStatementType));
+    if (st != nullptr && st->handle != nullptr) finalize_statement(L, st);
     return 0;
 }
 
