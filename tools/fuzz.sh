@@ -10,8 +10,9 @@ seconds=${FUZZ_SECONDS:-20}
 dir=build-fuzz
 targets=(fuzz_utf8 fuzz_inflate)
 
+mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DTW_FUZZ=ON -DTW_BUILD_BENCH=OFF > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+    -DTW_FUZZ=ON -DTW_BUILD_BENCH=OFF > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 
 # Seeds for inflate: a stored block, a block with fixed codes and back references, a bad block type.
