@@ -243,12 +243,6 @@ int LuaMain::run_method_in_zari_object_if_exists(const char* object_name, const 
 
 void LuaMain::LuaMain_push_number(double value) { lua_pushnumber(state_.get(), value); }
 
-void LuaMain::LuaMain_push_queue(LuaStateQueue* queue) {
-    // Queues arrive with the inter-state queue; until then only nil can be staged.
-    (void)queue;
-    lua_pushnil(state_.get());
-}
-
 void LuaMain::open_console() {
     stdin_reader_.start();
     console_->print_version();
@@ -299,11 +293,4 @@ void LuaMain_push_number(LuaMain* lua_main, double value) {
         fatal_error("LuaMain null in LuaMain_push_number()");
     }
     lua_main->LuaMain_push_number(value);
-}
-
-void LuaMain_push_queue(LuaMain* lua_main, LuaStateQueue* queue) {
-    if (lua_main == nullptr) {
-        fatal_error("LuaMain null in LuaMain_push_queue()");
-    }
-    lua_main->LuaMain_push_queue(queue);
 }

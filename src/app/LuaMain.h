@@ -25,8 +25,6 @@ int traceback_message_handler(lua_State* L);
 
 }  // namespace tw
 
-class LuaStateQueue;
-
 class LuaMain {
 public:
     LuaMain();
@@ -49,7 +47,6 @@ public:
                                             int n_args, int n_results);
 
     void LuaMain_push_number(double value);
-    void LuaMain_push_queue(LuaStateQueue* queue);
 
     // Starts the console reader (once), then prints the version banner and the prompt.
     void open_console();
@@ -94,4 +91,3 @@ int run_zari_function_if_exists(LuaMain* lua_main, const char* function_name, in
 int run_method_in_zari_object_if_exists(LuaMain* lua_main, const char* object_name,
                                         const char* method_name, int n_args, int n_results);
 void LuaMain_push_number(LuaMain* lua_main, double value);
-void LuaMain_push_queue(LuaMain* lua_main, LuaStateQueue* queue);

@@ -1,10 +1,21 @@
 // BasicLibraries.cpp: what every engine-prepared Lua state gets: the zari_cpp namespace and the
 // constants in zari (version, platform, palette, key modifiers, subsystem and renderer flags).
 #include "app/Diagnostics.h"
+#include "app/GameApplication.h"
+#include "app/GameWindow.h"
 #include "app/LuaMain.h"
 #include "graphics/Colour.h"
+#include "graphics/MyGraphics_render.h"
+#include "script_api/ConcurrencyApi.h"
 #include "script_api/ScriptApi.h"
+#include "script_api/UtilityFunctions.h"
+#include "script_api/binding/Binding.h"
+#include "services/Digests.h"
+#include "services/Paths.h"
+#include "services/PerformanceCounter.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <lua.hpp>
 
 namespace {
@@ -69,6 +80,195 @@ void push_colour_table(lua_State* L) {
     lua_setfield(L, -2, "hot_pink_means_transparent");
 }
 
+// Width and height of a window or renderer, or false and a message.
+int push_size_or_failure(lua_State* L, bool ok, int w, int h, const char* failure) {
+    if (!ok) {
+        lua_pushboolean(L, 0);
+        lua_pushstring(L, failure);
+        return 2;
+    }
+    lua_pushnumber(L, w);
+    lua_pushnumber(L, h);
+    return 2;
+}
+
+int lua_SDL_GetWindowSize(lua_State* L) {
+    auto* window = bind::to<SDL_Window*>(L, 1);
+    int w = 0, h = 0;
+    if (window != nullptr) {
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    return push_size_or_failure(L, window != nullptr, w, h, "get SDL_Window failed");
+}
+
+int lua_SDL_GL_GetDrawableSize(lua_State* L) {
+    auto* window = bind::to<SDL_Window*>(L, 1);
+    int w = 0, h = 0;
+    if (window != nullptr) {
+        SDL_GL_GetDrawableSize(window, &w, &h);
+    }
+    return push_size_or_failure(L, window != nullptr, w, h, "get SDL_Window failed");
+}
+
+int lua_SDL_GetRendererOutputSize(lua_State* L) {
+    auto* renderer = bind::to<SDL_Renderer*>(L, 1);
+    if (renderer == nullptr) {
+        return push_size_or_failure(L, false, 0, 0, "get SDL_Renderer failed");
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
+        return push_size_or_failure(L, false, 0, 0, SDL_GetError());
+    }
+    return push_size_or_failure(L, true, w, h, nullptr);
+}
+
+int revision_number() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return SDL_GetRevisionNumber();
+#pragma GCC diagnostic pop
+}
+
+// Queues go to the target state by reference; the target gets the class if it lacks it.
+void push_queue_into(LuaMain* target, LuaStateQueue* queue) {
+    if (target == nullptr) {
+        fatal_error("LuaMain null in LuaMain_push_queue()");
+    }
+    push_queue_ref(target->get_lua_state(), queue);
+}
+
+void register_functions(bind::Namespace& ns) {
+    ns.function("to_utf8", &lua_to_utf8)
+        .function("from_utf8", &lua_from_utf8)
+        .function("utf8_byte", &lua_utf8_byte)
+        .function("utf8_char", &lua_utf8_char)
+        .function("table_from_utf8_string", &lua_table_from_utf8_string)
+        .function("SDL_GetTicks", &SDL_GetTicks)
+        .function("SDL_GetRevision", &SDL_GetRevision)
+        .function("SDL_GetRevisionNumber", &revision_number)
+        .function("SDL_GetVersion", [](SDL_version& v) { SDL_GetVersion(&v); })
+        .function("SDL_VERSION", [](SDL_version& v) { SDL_VERSION(&v); })
+        .function("Mix_Linked_Version", &Mix_Linked_Version)
+        .function("SDL_MIXER_VERSION", [](SDL_version& v) { SDL_MIXER_VERSION(&v); })
+        .function("SDL_GetPlatform", &SDL_GetPlatform)
+        .function("SDL_GetCPUCount", &SDL_GetCPUCount)
+        .function("SDL_Delay", &SDL_Delay)
+        .function("SDL_GetPerformanceCounter", &lua_SDL_GetPerformanceCounter)
+        .function("SDL_GetPerformanceFrequency", &lua_SDL_GetPerformanceFrequency)
+        .function("SetWindowTitle", &SetWindowTitle)
+        .function("SDL_GetModState", [] { return static_cast<int>(SDL_GetModState()); })
+        .function("SDL_InitSubSystem", &SDL_InitSubSystem)
+        .function("SDL_GetError", &SDL_GetError)
+        .function("SDL_RenderClear",
+                  [](SDL_Renderer* renderer) {
+                      flush_standard_graphics_context();
+                      return SDL_RenderClear(renderer);
+                  })
+        .function("SDL_RenderPresent",
+                  [](SDL_Renderer* renderer) {
+                      flush_standard_graphics_context();
+                      SDL_RenderPresent(renderer);
+                  })
+        .function("SDL_AUDIO_ISFLOAT", &lua_SDL_AUDIO_ISFLOAT)
+        .function("calculate_crc32", &lua_calculate_crc32)
+        .function("inflate", &lua_inflate)
+        .function("set_up_basic_tw_libraries", &set_up_basic_tw_libraries)
+        .function("load_main_file", [](LuaMain* m, const std::string& path) { load_main_file(m, path); })
+        .function("load_conf_file", [](LuaMain* m) { load_conf_file(m); })
+        .function("run_zari_function_if_exists",
+                  [](LuaMain* m, const std::string& name, int n_args, int n_results) {
+                      return run_zari_function_if_exists(m, name.c_str(), n_args, n_results);
+                  })
+        .function("run_method_in_zari_object_if_exists",
+                  [](LuaMain* m, const std::string& object, const std::string& method, int n_args, int n_results) {
+                      return run_method_in_zari_object_if_exists(m, object.c_str(), method.c_str(), n_args,
+                                                                 n_results);
+                  })
+        .function("LuaMain_push_number", [](LuaMain* m, double value) { LuaMain_push_number(m, value); })
+        .function("LuaMain_push_queue", &push_queue_into);
+    register_thread_functions(ns);
+    ns.function("initialise_random_seed", &initialise_random_seed)
+        .function("debugMessage", [](std::string_view text) { debugMessage(text); })
+        .function("CreateGameWindow", &CreateGameWindow)
+        .function("GetGameWindow", &GetGameWindow)
+        .function("SDL_CreateRenderer", &SDL_CreateRenderer)
+        .function("SDL_GetWindowSize", &lua_SDL_GetWindowSize)
+        .function("SDL_GL_GetDrawableSize", &lua_SDL_GL_GetDrawableSize)
+        .function("SDL_GetRendererOutputSize", &lua_SDL_GetRendererOutputSize)
+        .function("UpdateScreenData_game_window", &UpdateScreenData_game_window)
+        .function("get_time_since_last_call", &get_time_since_last_call)
+        .function("print_time_since_last_call", [](std::string_view prefix) { print_time_since_last_call(prefix); })
+        .function("enable_print_time_since_last_call", &enable_print_time_since_last_call)
+        .function("switch_to_program", &lua_switch_to_program);
+}
+
+template <class Digest>
+void register_digest(bind::Namespace& ns, const char* name) {
+    ns.begin_class<Digest>(name)
+        .template constructor<>()
+        .function("update", &Digest::update)
+        .function("final", &Digest::final)
+        .end_class();
+}
+
+void register_classes(bind::Namespace& ns) {
+    ns.begin_class<PerformanceFrequencyCounter>("PerformanceFrequencyCounter")
+        .constructor<>()
+        .function("set_now", &PerformanceFrequencyCounter::set_now)
+        .function("result_of_subtract_arg", &PerformanceFrequencyCounter::result_of_subtract_arg)
+        .end_class();
+    register_digest<MD5>(ns, "MD5");
+    register_digest<SHA224>(ns, "SHA224");
+    register_digest<SHA256>(ns, "SHA256");
+    register_digest<SHA384>(ns, "SHA384");
+    register_digest<SHA512>(ns, "SHA512");
+    ns.begin_class<SDL_version>("SDL_version")
+        .constructor<>()
+        .property("major", &SDL_version::major)
+        .property("minor", &SDL_version::minor)
+        .property("patch", &SDL_version::patch)
+        .end_class()
+        .begin_class<AppResourcePath>("AppResourcePath")
+        .constructor<const std::string&>()
+        .function("c_str", &AppResourcePath::c_str)
+        .function("str", &AppResourcePath::str)
+        .static_function("override", &AppResourcePath::override)
+        .end_class()
+        .begin_class<LoadPath>("LoadPath")
+        .constructor<const std::string&>()
+        .function("c_str", &LoadPath::c_str)
+        .function("str", &LoadPath::str)
+        .end_class()
+        .begin_class<SaveDataPath>("SaveDataPath")
+        .constructor<const std::string&>()
+        .function("c_str", &SaveDataPath::c_str)
+        .function("str", &SaveDataPath::str)
+        .static_function("override", &SaveDataPath::override)
+        .static_function("set_subfolder", &SaveDataPath::set_subfolder)
+        .static_function("set_org_name", &SaveDataPath::set_org_name)
+        .static_function("set_app_name", &SaveDataPath::set_app_name)
+        .static_function("get_base_pref_path", &SaveDataPath::get_base_pref_path)
+        .end_class()
+        .begin_class<SaveDataPathDeveloper>("SaveDataPathDeveloper")
+        .constructor<const std::string&>()
+        .function("c_str", &SaveDataPathDeveloper::c_str)
+        .function("str", &SaveDataPathDeveloper::str)
+        .function("set_developer_mode", &SaveDataPathDeveloper::set_developer_mode)
+        .end_class();
+    register_lua_state_queue(ns);
+    ns.begin_class<LuaMain>("LuaMain").constructor<>().end_class();
+    register_lua_thread(ns);
+    ns.begin_class<GameApplication>("GameApplication")
+        .function("SetRenderer", &GameApplication::SetRenderer)
+        .function("get_SDL_renderer", &GameApplication::get_SDL_renderer)
+        .function("return_copyright", &GameApplication::return_copyright)
+        .end_class()
+        .begin_class<SDL_Window>("SDL_Window")
+        .end_class()
+        .begin_class<SDL_Renderer>("SDL_Renderer")
+        .end_class();
+}
+
 void set_zari_values(LuaMain* lua_main) {
     lua_State* L = lua_main->get_lua_state();
     lua_main->push_callback_table();
@@ -107,21 +307,12 @@ void set_up_basic_tw_libraries(LuaMain* lua_main) {
     if (lua_main == nullptr) {
         fatal_error("LuaMain null in set_up_basic_tw_libraries()");
     }
+    bind::Namespace ns = bind::Namespace::global(lua_main->get_lua_state(), tw::script_api_table_name().c_str());
+    register_functions(ns);
+    register_classes(ns);
     set_zari_values(lua_main);
 }
 
-void set_up_main_thread_libraries(LuaMain* lua_main) { (void)lua_main; }
+void push_application(lua_State* L, GameApplication* app) { bind::push_ref(L, app); }
 
-void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
-    (void)lua_main;
-    (void)app;
-}
-
-void push_application(lua_State* L, GameApplication* app) { lua_pushlightuserdata(L, app); }
-
-void push_graphics(lua_State* L, MyGraphics* graphics) { lua_pushlightuserdata(L, graphics); }
-
-void push_sdl_event(lua_State* L, SDL_Event* event) {
-    (void)event;
-    lua_pushnil(L);
-}
+void push_graphics(lua_State* L, MyGraphics* graphics) { bind::push_ref(L, graphics); }

@@ -1,0 +1,248 @@
+// UiLibraries.cpp: what the main state gets when the game runs with a window: screen queries, the
+// graphics context and its records (colours, rectangles, viewports, texture-set pages), and zari.app.
+#include "app/Diagnostics.h"
+#include "app/GameApplication.h"
+#include "app/GameWindow.h"
+#include "app/LuaMain.h"
+#include "graphics/Colour.h"
+#include "graphics/MyGraphics_render.h"
+#include "graphics/Screenshot.h"
+#include "graphics/TextPrinting.h"
+#include "script_api/ScriptApi.h"
+#include "script_api/binding/Binding.h"
+#include "services/Numeric.h"
+
+#include <SDL.h>
+#include <lua.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct NamedNumber {
+    const char* name;
+    lua_Number value;
+};
+
+constexpr NamedNumber blend_modes[] = {
+    {"SDL_BLENDMODE_NONE", 0}, {"SDL_BLENDMODE_BLEND", 1}, {"SDL_BLENDMODE_ADD", 2}, {"SDL_BLENDMODE_MOD", 4}};
+
+constexpr NamedNumber power_levels[] = {
+    {"SDL_JOYSTICK_POWER_UNKNOWN", -1}, {"SDL_JOYSTICK_POWER_EMPTY", 0}, {"SDL_JOYSTICK_POWER_LOW", 1},
+    {"SDL_JOYSTICK_POWER_MEDIUM", 2},   {"SDL_JOYSTICK_POWER_FULL", 3},  {"SDL_JOYSTICK_POWER_WIRED", 4},
+    {"SDL_JOYSTICK_POWER_MAX", 5}};
+
+constexpr NamedNumber controller_axes[] = {
+    {"SDL_CONTROLLER_AXIS_INVALID", -1},     {"SDL_CONTROLLER_AXIS_LEFTX", 0},
+    {"SDL_CONTROLLER_AXIS_LEFTY", 1},        {"SDL_CONTROLLER_AXIS_RIGHTX", 2},
+    {"SDL_CONTROLLER_AXIS_RIGHTY", 3},       {"SDL_CONTROLLER_AXIS_TRIGGERLEFT", 4},
+    {"SDL_CONTROLLER_AXIS_TRIGGERRIGHT", 5}, {"SDL_CONTROLLER_AXIS_MAX", 6}};
+
+constexpr NamedNumber controller_buttons[] = {
+    {"SDL_CONTROLLER_BUTTON_INVALID", -1},      {"SDL_CONTROLLER_BUTTON_A", 0},
+    {"SDL_CONTROLLER_BUTTON_B", 1},             {"SDL_CONTROLLER_BUTTON_X", 2},
+    {"SDL_CONTROLLER_BUTTON_Y", 3},             {"SDL_CONTROLLER_BUTTON_BACK", 4},
+    {"SDL_CONTROLLER_BUTTON_GUIDE", 5},         {"SDL_CONTROLLER_BUTTON_START", 6},
+    {"SDL_CONTROLLER_BUTTON_LEFTSTICK", 7},     {"SDL_CONTROLLER_BUTTON_RIGHTSTICK", 8},
+    {"SDL_CONTROLLER_BUTTON_LEFTSHOULDER", 9},  {"SDL_CONTROLLER_BUTTON_RIGHTSHOULDER", 10},
+    {"SDL_CONTROLLER_BUTTON_DPAD_UP", 11},      {"SDL_CONTROLLER_BUTTON_DPAD_DOWN", 12},
+    {"SDL_CONTROLLER_BUTTON_DPAD_LEFT", 13},    {"SDL_CONTROLLER_BUTTON_DPAD_RIGHT", 14},
+    {"SDL_CONTROLLER_BUTTON_MAX", 15}};
+
+template <std::size_t N>
+void set_number_table(lua_State* L, const char* key, const NamedNumber (&entries)[N]) {
+    lua_createtable(L, 0, static_cast<int>(N));
+    for (const NamedNumber& entry : entries) {
+        lua_pushnumber(L, entry.value);
+        lua_setfield(L, -2, entry.name);
+    }
+    lua_setfield(L, -2, key);
+}
+
+SDL_Color checked_palette_colour(int index) {
+    if (!tw::is_simple_colour(index)) {
+        throw std::out_of_range("simple colour " + std::to_string(index) + " is outside 0 to 21");
+    }
+    return tw::simple_colour(index);
+}
+
+// printExT(line, column, colour index, code, options): number fields of a table replace the defaults.
+int lua_printExT(lua_State* L) {
+    MyGraphics& graphics = bind::check<MyGraphics>(L, 1);
+    auto line = static_cast<float>(luaL_checknumber(L, 2));
+    auto column = static_cast<float>(luaL_checknumber(L, 3));
+    lua_Number colour = luaL_checknumber(L, 4);
+    lua_Number code = luaL_checknumber(L, 5);
+    PrintExOptions options;
+    if (lua_istable(L, 6)) {
+        struct Field {
+            const char* name;
+            double* target;
+        };
+        const Field fields[] = {{"scale_x", &options.scale_x},
+                                {"scale_y", &options.scale_y},
+                                {"angle", &options.angle},
+                                {"rot_center_x", &options.rot_center_x},
+                                {"rot_center_y", &options.rot_center_y}};
+        for (const Field& field : fields) {
+            lua_getfield(L, 6, field.name);
+            if (lua_type(L, -1) == LUA_TNUMBER) {
+                *field.target = lua_tonumber(L, -1);
+            }
+            lua_pop(L, 1);
+        }
+        lua_getfield(L, 6, "flip");
+        if (lua_type(L, -1) == LUA_TNUMBER) {
+            options.flip = tw::truncate_to_int(lua_tonumber(L, -1));
+        }
+        lua_pop(L, 1);
+    }
+    int colour_index = tw::truncate_to_int(colour);
+    if (!tw::is_simple_colour(colour_index)) {
+        return luaL_error(L, "simple colour %d is outside 0 to 21", colour_index);
+    }
+    int result = graphics.printExT(line, column, colour_index, tw::truncate_to_int(code), options);
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+// capture_screenshot(path): the frame drawn so far as a PNG in the save-data folder; true, or false
+// and the reason.
+int lua_capture_screenshot(lua_State* L) {
+    size_t length = 0;
+    const char* path = luaL_checklstring(L, 1, &length);
+    GameApplication* app = application_instance();
+    std::string error = app == nullptr ? std::string("no renderer")
+                                       : capture_screenshot(app->get_SDL_renderer(), std::string(path, length));
+    lua_pushboolean(L, error.empty());
+    if (error.empty()) {
+        return 1;
+    }
+    lua_pushstring(L, error.c_str());
+    return 2;
+}
+
+void register_functions(bind::Namespace& ns) {
+    ns.function("GetWindowWidth", &GetWindowWidth)
+        .function("GetWindowHeight", &GetWindowHeight)
+        .function("GetWindowDiagonalInches", &GetWindowDiagonalInches)
+        .function("ToggleFullscreen", &ToggleFullscreen)
+        .function("IsFullscreen", &IsFullscreen)
+        .function("get_SDL_PIXELFORMAT_ABGR8888", [] { return static_cast<double>(SDL_PIXELFORMAT_ABGR8888); })
+        .function("SDL_IsTextInputActive", [] { return SDL_IsTextInputActive() == SDL_TRUE; })
+        .function("get_rgb_from_simple_colour", &checked_palette_colour)
+        .function("SDL_GameControllerAddMappingsFromFile",
+                  [](const std::string& path) { return SDL_GameControllerAddMappingsFromFile(path.c_str()); })
+        .function("print_string",
+                  [](MyGraphics& graphics, std::optional<std::string_view> text) {
+                      if (text) {
+                          print_string(graphics, *text);
+                      }
+                  })
+        .function("print_glyph", [](MyGraphics& graphics, int code) { graphics.print_code(code, 0.0); })
+        .function("print_glyph_ex",
+                  [](MyGraphics& graphics, int code, double angle, double scale, int width, int height) {
+                      graphics.print_block(code, width, height, angle, scale);
+                  })
+        .function("SDL_StartTextInput", &SDL_StartTextInput)
+        .function("SDL_StopTextInput", &SDL_StopTextInput)
+        .function("SDL_SetTextInputRect", [](SDL_Rect& rect) { SDL_SetTextInputRect(&rect); })
+        .function("capture_screenshot", &lua_capture_screenshot);
+}
+
+void register_classes(bind::Namespace& ns) {
+    ns.begin_class<SDL_Rect>("SDL_Rect")
+            .constructor<>()
+            .property("x", &SDL_Rect::x)
+            .property("y", &SDL_Rect::y)
+            .property("w", &SDL_Rect::w)
+            .property("h", &SDL_Rect::h)
+            .end_class()
+        .begin_class<MyGraphics>("MyGraphics")
+            .function("go_to", &MyGraphics::go_to)
+            .function("set_fg_colour", &MyGraphics::set_fg_colour)
+            .function("set_bg_colour", &MyGraphics::set_bg_colour)
+            .function("set_fg_fullcolour", [](MyGraphics& g, const SDL_Color& c) { g.set_fg_fullcolour(c); })
+            .function("set_bg_fullcolour", [](MyGraphics& g, const SDL_Color& c) { g.set_bg_fullcolour(c); })
+            .function("set_bg_transparent", &MyGraphics::set_bg_transparent)
+            .function("set_bg_opaque", &MyGraphics::set_bg_opaque)
+            .function("skip_1_forward", &MyGraphics::skip_1_forward)
+            .function("wrap", &MyGraphics::wrap)
+            .function("get_wrap", &MyGraphics::get_wrap)
+            .function("set_wrap_limits", &MyGraphics::set_wrap_limits)
+            .function("get_column", &MyGraphics::get_column)
+            .function("get_line", &MyGraphics::get_line)
+            .function("SetTextureAlphaMod", &MyGraphics::SetTextureAlphaMod)
+            .function("printExT", &lua_printExT)
+            .function("set_viewport", &MyGraphics::set_viewport)
+            .function("DrawRect", [](MyGraphics& g, const SDL_Color& c, double x1, double y1, double x2,
+                                     double y2) { g.DrawRect(c, x1, y1, x2, y2); })
+            .function("DrawAbsoluteRect", [](MyGraphics& g, const SDL_Color& c, int x1, int y1, int x2, int y2) {
+                g.DrawAbsoluteRect(c, x1, y1, x2, y2);
+            })
+            .function("DrawPoint", [](MyGraphics& g, const SDL_Color& c, double x, double y) { g.DrawPoint(c, x, y); })
+            .function("DrawLine", [](MyGraphics& g, const SDL_Color& c, double x1, double y1, double x2,
+                                     double y2) { g.DrawLine(c, x1, y1, x2, y2); })
+            .function("FillRect", [](MyGraphics& g, const SDL_Color& c, double x1, double y1, double x2,
+                                     double y2) { g.FillRect(c, x1, y1, x2, y2); })
+            .function("FillRectSimple", &MyGraphics::FillRectSimple)
+            .function("RenderCopy", &MyGraphics::RenderCopy)
+            .function("get_GameTexInfo", &MyGraphics::get_GameTexInfo)
+            .function("overwrite_GameTexInfo", &MyGraphics::overwrite_GameTexInfo)
+            .end_class()
+        .begin_class<GameTexInfo>("GameTexInfo")
+            .end_class()
+        .derive_class<MyGraphics_render, MyGraphics>("MyGraphics_render")
+            .function("get_GameTexInfo", &MyGraphics_render::get_GameTexInfo)
+            .function("overwrite_GameTexInfo", &MyGraphics_render::overwrite_GameTexInfo)
+            .end_class()
+        .begin_class<GameApplication>("GameApplication")
+            .function("get_SDL_renderer", &GameApplication::get_SDL_renderer)
+            .function("get_standard_graphics_context", &GameApplication::get_standard_graphics_context)
+            .function("set_background_colour", &GameApplication::set_background_colour)
+            .function("fps_test", &GameApplication::fps_test)
+            .end_class()
+        .begin_class<SDL_Color>("SDL_Color")
+            .constructor<>()
+            .property("r", &SDL_Color::r)
+            .property("g", &SDL_Color::g)
+            .property("b", &SDL_Color::b)
+            .property("a", &SDL_Color::a)
+            .end_class()
+        .begin_class<Viewport>("Viewport")
+            .constructor<>()
+            .function("SetRect", &Viewport::SetRect)
+            .function("SetCellSize", &Viewport::SetCellSize)
+            .function("SetOrigin", &Viewport::SetOrigin)
+            .function("SetPixelCoords", &Viewport::SetPixelCoords)
+            .function("SetCellCoords", &Viewport::SetCellCoords)
+            .end_class()
+        .begin_class<SDL_Renderer>("SDL_Renderer")
+            .end_class()
+        .begin_class<SDL_Texture>("SDL_Texture")
+            .end_class()
+        .begin_class<SDL_Surface>("SDL_Surface")
+            .end_class();
+}
+
+}  // namespace
+
+void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
+    if (lua_main == nullptr) {
+        fatal_error("LuaMain null in set_up_ui_tw_libraries()");
+    }
+    lua_State* L = lua_main->get_lua_state();
+    bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
+    register_functions(ns);
+    register_classes(ns);
+
+    lua_main->push_callback_table();
+    bind::push_ref(L, app);
+    lua_setfield(L, -2, "app");
+    set_number_table(L, "SDL_BlendMode", blend_modes);
+    set_number_table(L, "SDL_JoystickCurrentPowerLevel", power_levels);
+    set_number_table(L, "SDL_GameControllerAxis", controller_axes);
+    set_number_table(L, "SDL_GameControllerButton", controller_buttons);
+    lua_pop(L, 1);
+}
