@@ -31,7 +31,7 @@ lua_Integer opt_position(lua_State* L, int arg, lua_Integer fallback, std::size_
     return utf8::resolve_position(luaL_optinteger(L, arg, fallback), length);
 }
 
-void push_decoded(lua_State* L, const utf8::Decoded& decoded) {
+void push_code_point(lua_State* L, const utf8::Decoded& decoded) {
     lua_pushinteger(L, static_cast<lua_Integer>(decoded.code_point));
 }
 
@@ -90,7 +90,7 @@ int lua_from_utf8(lua_State* L) {
     const lua_Integer position = opt_position(L, 2, 1, s.size());
     luaL_argcheck(L, position >= 1 && static_cast<std::size_t>(position) <= s.size() + 1, 2, "position out of range");
     const utf8::Decoded decoded = utf8::decode_at(s, static_cast<std::size_t>(position - 1));
-    push_decoded(L, decoded);
+    push_code_point(L, decoded);
     lua_pushinteger(L, static_cast<lua_Integer>(decoded.length));
     return 2;
 }
@@ -119,7 +119,7 @@ int lua_utf8_byte(lua_State* L) {
     int results = 0;
     while (consumed < static_cast<std::size_t>(span)) {
         const utf8::Decoded decoded = utf8::decode_at(s, start + consumed);
-        push_decoded(L, decoded);
+        push_code_point(L, decoded);
         consumed += decoded.length;
         ++results;
     }
@@ -152,7 +152,7 @@ int lua_table_from_utf8_string(lua_State* L) {
             return luaL_error(L, "string slice too long");
         }
         const utf8::Decoded decoded = utf8::decode_at(s, at);
-        push_decoded(L, decoded);
+        push_code_point(L, decoded);
         lua_rawseti(L, -2, ++index);
         at += decoded.length;
     }
