@@ -1,6 +1,8 @@
 // EngineRunner.cpp: temporary game folders and a child process with captured output and a time limit.
 #include "e2e/support/EngineRunner.h"
 
+#include <lodepng.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -137,6 +139,18 @@ GameFixture& GameFixture::fixture(const std::string& name) {
     return *this;
 }
 
+GameFixture& GameFixture::windowed() {
+    return file("scripts/boot.lua", R"(
+function zari.boot(app)
+    assert(zari_cpp.SDL_InitSubSystem(zari.SDL_SubSystems.SDL_INIT_VIDEO) == 0, zari_cpp.SDL_GetError())
+    assert(zari_cpp.CreateGameWindow(), "no window")
+    local renderer = zari_cpp.SDL_CreateRenderer(zari_cpp.GetGameWindow(), -1, 0)
+    assert(renderer, zari_cpp.SDL_GetError())
+    app:SetRenderer(renderer, false)
+end
+)");
+}
+
 GameFixture& GameFixture::save_file(const std::string& relative, const std::string& content) {
     write_file(save_dir() / relative, content);
     return *this;
@@ -233,6 +247,23 @@ RunResult GameFixture::run(const RunOptions& options) const {
         result.signal = WTERMSIG(status);
     }
     return result;
+}
+
+std::string Image::at(unsigned x, unsigned y) const {
+    if (x >= width || y >= height) {
+        return "outside";
+    }
+    std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    return std::to_string(rgba[i]) + "," + std::to_string(rgba[i + 1]) + "," + std::to_string(rgba[i + 2]) + "," +
+           std::to_string(rgba[i + 3]);
+}
+
+Image read_png(const fs::path& path) {
+    Image image;
+    if (lodepng::decode(image.rgba, image.width, image.height, path.string()) != 0) {
+        return {};
+    }
+    return image;
 }
 
 }  // namespace e2e

@@ -53,6 +53,9 @@ public:
     GameFixture& remove(const std::string& relative);
     // Copies the fixture folder tests/e2e/fixtures/<name>/ over data/.
     GameFixture& fixture(const std::string& name);
+    // Replaces scripts/boot.lua with one that starts video, creates the game window and a renderer on SDL's
+    // default driver, and hands it to the application.
+    GameFixture& windowed();
     // Writes <save folder>/<relative>, the engine's save data for the default organisation and application.
     GameFixture& save_file(const std::string& relative, const std::string& content);
 
@@ -72,5 +75,16 @@ private:
 
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+
+// An RGBA image read from a PNG file (empty when it cannot be read).
+struct Image {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<unsigned char> rgba;
+
+    // "r,g,b,a" of one pixel, readable in test failures.
+    std::string at(unsigned x, unsigned y) const;
+};
+Image read_png(const std::filesystem::path& path);
 
 }  // namespace e2e
