@@ -1,0 +1,120 @@
+// ConcurrencyApiTest.cpp: queues and threads as scripts use them, in states prepared by the tests.
+#include "script_api/ConcurrencyApi.h"
+
+#include "concurrency/LuaStateQueue.h"
+#include "concurrency/ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+using tw_test::ScriptedHost;
+
+namespace {
+
+TEST(ConcurrencyApi, SendCarriesTheLastArgumentOrNil) {
+    ScriptedHost script;
+    EXPECT_TRUE(script.holds(R"(
+        local q = zari_cpp.LuaStateQueue("args")
+        q:send(1, 2)
+        q:send()
+        return q:get_identifier() == "args" and q:read() == 2 and q:read_timeout(0) == nil
+            and q:is_empty()
+    )"));
+}
+
+TEST(ConcurrencyApi, QueueInsideAMessageArrivesAsNil) {
+    ScriptedHost script;
+    EXPECT_TRUE(script.holds(R"(
+        local q = zari_cpp.LuaStateQueue("inner")
+        q:send({q, n = 1, other = zari_cpp.LuaStateQueue("other")})
+        local m = q:read()
+        return m[1] == nil and m.other == nil and m.n == 1
+    )"));
+}
+
+TEST(ConcurrencyApi, CyclicTableIsRefusedInTheSenderAndNothingIsQueued) {
+    ScriptedHost script;
+    EXPECT_TRUE(script.holds(R"(
+        local q = zari_cpp.LuaStateQueue("cycle")
+        local t = {list = {}}
+        t.list[1] = t
+        local ok, message = pcall(q.send, q, t)
+        return not ok and message == "cannot send a table that contains itself" and q:is_empty()
+    )"));
+    EXPECT_TRUE(script.holds(R"(
+        local q = zari_cpp.LuaStateQueue("cycle")
+        local t = {} t.me = t
+        local ok, message = pcall(function() q:send(t) end)
+        return not ok and message:match("^%[string .*%]:4: cannot send a table that contains itself$") ~= nil
+    )"));
+}
+
+TEST(ConcurrencyApi, ReadTimeoutTakesTheLastArgumentAsItsLimit) {
+    ScriptedHost script;
+    EXPECT_TRUE(script.holds(R"(
+        local q = zari_cpp.LuaStateQueue("limits")
+        local a, b, c = q:read_timeout(0), q:read_timeout("soon"), q:read_timeout()
+        q:send("x")
+        return a == nil and b == nil and c == nil and q:read_timeout(50) == "x"
+    )"));
+}
+
+TEST(ConcurrencyApi, QueueReachesAnotherStateByReference) {
+    ScriptedHost owner;
+    LuaMain bare;  // no libraries and no zari_cpp: the class is registered on first use
+    ASSERT_TRUE(owner.run("q = zari_cpp.LuaStateQueue('handed') q:send('hello')"));
+    lua_getglobal(owner.get(), "q");
+    auto* queue = &bind::check<LuaStateQueue>(owner.get(), -1);
+    lua_pop(owner.get(), 1);
+
+    push_queue_ref(bare.get_lua_state(), queue);
+    lua_State* B = bare.get_lua_state();
+    lua_getfield(B, -1, "read");
+    lua_insert(B, -2);
+    ASSERT_EQ(lua_pcall(B, 1, 1, 0), LUA_OK) << lua_tostring(B, -1);
+    EXPECT_STREQ(lua_tostring(B, -1), "hello");
+    lua_pop(B, 1);
+    lua_gc(B, LUA_GCCOLLECT, 0);  // the reference is collected; the queue is not destroyed
+    EXPECT_TRUE(owner.holds("q:send('still here') return q:read() == 'still here'"));
+
+    push_queue_ref(B, nullptr);
+    EXPECT_TRUE(lua_isnil(B, -1));
+}
+
+TEST(ConcurrencyApi, ThreadConstructorRefusesMissingHostOrFunctionName) {
+    ScriptedHost script;
+    ScriptedHost worker;
+    script.set_ref("host", worker.host());
+    EXPECT_TRUE(script.holds(R"(
+        local ok, message = pcall(zari_cpp.LuaThread, nil, "work", "t")
+        local ok2, message2 = pcall(zari_cpp.LuaThread, host, nil)
+        return not ok and message == "LuaThread needs a LuaMain to run in"
+            and not ok2 and message2:find("bad argument #2", 1, true) ~= nil
+    )"));
+}
+
+TEST(ConcurrencyApi, ThreadRunsAPreparedStateAndReportsItsResult) {
+    ScriptedHost script;
+    ScriptedHost worker;
+    ASSERT_TRUE(worker.run(R"(
+        function zari.init(q, n) Q, N = q, n end
+        function zari.work() Q:send(N * 2) return 7 end
+    )"));
+    script.set_ref("host", worker.host());
+    ASSERT_TRUE(script.run("q = zari_cpp.LuaStateQueue('results')"));
+    lua_getglobal(script.get(), "q");
+    push_queue_ref(worker.get(), &bind::check<LuaStateQueue>(script.get(), -1));
+    lua_pop(script.get(), 1);
+    worker.host()->LuaMain_push_number(21);
+    ASSERT_EQ(worker.host()->run_zari_function_if_exists("init", 2, 0), 0);
+
+    EXPECT_TRUE(script.holds(R"(
+        local t = zari_cpp.LuaThread(host, "work", "doubler")
+        local name, id = t:GetThreadName(), t:GetThreadID()
+        local doubled = q:read()
+        while t:IsRunning() do zari_cpp.GetCurrentThreadID() end
+        return doubled == 42 and t:WaitThread() == 7 and name == "doubler"
+            and id ~= zari_cpp.GetCurrentThreadID() and zari_cpp.SetCurrentThreadPriority(1) == 0
+    )"));
+}
+
+}  // namespace
