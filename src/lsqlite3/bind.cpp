@@ -56,12 +56,7 @@ int statement_bind_parameter_count(lua_State* L) {
 
 int statement_bind_parameter_name(lua_State* L) {
     sqlite3_stmt* handle = check_statement(L, 1)->handle;
-    const char* name = sqlite3_bind_parameter_name(handle, check_parameter(L, handle, 2));
-    if (name == nullptr) {
-        lua_pushnil(L);
-    } else {
-        lua_pushstring(L, name);
-    }
+    push_optional_string(L, sqlite3_bind_parameter_name(handle, check_parameter(L, handle, 2)));
     return 1;
 }
 

@@ -8,26 +8,19 @@
 namespace lsqlite3 {
 namespace {
 
-// The number of values in the current row, raising when there is none.
-int current_row_width(lua_State* L, sqlite3_stmt* handle) {
+// How many columns a method covers: values need a current row (raising when there is none);
+// names and declared types are there from the start.
+using ColumnCount = int (*)(lua_State*, sqlite3_stmt*);
+
+int row_width(lua_State* L, sqlite3_stmt* handle) {
     const int width = sqlite3_data_count(handle);
     if (width == 0) luaL_error(L, message::kNoCurrentRow);
     return width;
 }
 
-int check_column(lua_State* L, int arg, int count) {
-    const lua_Integer column = luaL_checkinteger(L, arg);
-    if (column < 0 || column >= count) luaL_error(L, message::kColumnRange, count - 1);
-    return static_cast<int>(column);
-}
+int column_count(lua_State*, sqlite3_stmt* handle) { return sqlite3_column_count(handle); }
 
-void push_optional_string(lua_State* L, const char* text) {
-    if (text == nullptr) {
-        lua_pushnil(L);
-    } else {
-        lua_pushstring(L, text);
-    }
-}
+using PushColumn = void (*)(lua_State*, sqlite3_stmt*, int);
 
 void push_name(lua_State* L, sqlite3_stmt* handle, int column) {
     push_optional_string(L, sqlite3_column_name(handle, column));
@@ -36,8 +29,6 @@ void push_name(lua_State* L, sqlite3_stmt* handle, int column) {
 void push_declared_type(lua_State* L, sqlite3_stmt* handle, int column) {
     push_optional_string(L, sqlite3_column_decltype(handle, column));
 }
-
-using PushColumn = void (*)(lua_State*, sqlite3_stmt*, int);
 
 // {f(0), f(1), ...} for `count` columns; nil results leave holes.
 int push_array(lua_State* L, sqlite3_stmt* handle, int count, PushColumn push) {
@@ -70,65 +61,22 @@ int push_by_name(lua_State* L, sqlite3_stmt* handle, int count, PushColumn push)
     return 1;
 }
 
-sqlite3_stmt* checked_handle(lua_State* L) { return check_statement(L, 1)->handle; }
-
-int statement_get_value(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    const int column = check_column(L, 2, current_row_width(L, handle));
-    push_column(L, handle, column);
+// get_value, get_name, get_type: one column, numbered from 0.
+template <PushColumn push, ColumnCount count>
+int get_one(lua_State* L) {
+    sqlite3_stmt* handle = check_statement(L, 1)->handle;
+    const int columns = count(L, handle);
+    const lua_Integer column = luaL_checkinteger(L, 2);
+    if (column < 0 || column >= columns) luaL_error(L, message::kColumnRange, columns - 1);
+    push(L, handle, static_cast<int>(column));
     return 1;
 }
 
-int statement_get_values(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_array(L, handle, current_row_width(L, handle), push_column);
-}
-
-int statement_get_uvalues(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_unpacked(L, handle, current_row_width(L, handle), push_column);
-}
-
-int statement_get_named_values(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_by_name(L, handle, current_row_width(L, handle), push_column);
-}
-
-int statement_get_name(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    push_name(L, handle, check_column(L, 2, sqlite3_column_count(handle)));
-    return 1;
-}
-
-int statement_get_names(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_array(L, handle, sqlite3_column_count(handle), push_name);
-}
-
-int statement_get_unames(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_unpacked(L, handle, sqlite3_column_count(handle), push_name);
-}
-
-int statement_get_type(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    push_declared_type(L, handle, check_column(L, 2, sqlite3_column_count(handle)));
-    return 1;
-}
-
-int statement_get_types(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_array(L, handle, sqlite3_column_count(handle), push_declared_type);
-}
-
-int statement_get_utypes(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_unpacked(L, handle, sqlite3_column_count(handle), push_declared_type);
-}
-
-int statement_get_named_types(lua_State* L) {
-    sqlite3_stmt* handle = checked_handle(L);
-    return push_by_name(L, handle, sqlite3_column_count(handle), push_declared_type);
+// The other getters: every column in one of the three row shapes.
+template <PushColumn push, ColumnCount count, int (*shape)(lua_State*, sqlite3_stmt*, int, PushColumn)>
+int get_all(lua_State* L) {
+    sqlite3_stmt* handle = check_statement(L, 1)->handle;
+    return shape(L, handle, count(L, handle), push);
 }
 
 }  // namespace
@@ -147,23 +95,23 @@ int push_row(lua_State* L, sqlite3_stmt* handle, RowShape shape) {
 }
 
 extern const luaL_Reg column_methods[] = {
-    {"get_value", statement_get_value},
-    {"get_values", statement_get_values},
-    {"get_uvalues", statement_get_uvalues},
-    {"get_named_values", statement_get_named_values},
-    {"get_name", statement_get_name},
-    {"get_names", statement_get_names},
-    {"get_unames", statement_get_unames},
-    {"get_type", statement_get_type},
-    {"get_types", statement_get_types},
-    {"get_utypes", statement_get_utypes},
-    {"get_named_types", statement_get_named_types},
+    {"get_value", get_one<push_column, row_width>},
+    {"get_values", get_all<push_column, row_width, push_array>},
+    {"get_uvalues", get_all<push_column, row_width, push_unpacked>},
+    {"get_named_values", get_all<push_column, row_width, push_by_name>},
+    {"get_name", get_one<push_name, column_count>},
+    {"get_names", get_all<push_name, column_count, push_array>},
+    {"get_unames", get_all<push_name, column_count, push_unpacked>},
+    {"get_type", get_one<push_declared_type, column_count>},
+    {"get_types", get_all<push_declared_type, column_count, push_array>},
+    {"get_utypes", get_all<push_declared_type, column_count, push_unpacked>},
+    {"get_named_types", get_all<push_declared_type, column_count, push_by_name>},
     // older names of the same methods
-    {"idata", statement_get_values},
-    {"inames", statement_get_names},
-    {"itypes", statement_get_types},
-    {"data", statement_get_named_values},
-    {"type", statement_get_named_types},
+    {"idata", get_all<push_column, row_width, push_array>},
+    {"inames", get_all<push_name, column_count, push_array>},
+    {"itypes", get_all<push_declared_type, column_count, push_array>},
+    {"data", get_all<push_column, row_width, push_by_name>},
+    {"type", get_all<push_declared_type, column_count, push_by_name>},
     {nullptr, nullptr},
 };
 

@@ -136,12 +136,7 @@ int context_set_aggregate_data(lua_State* L) {
 
 int context_tostring(lua_State* L) {
     Context* context = to_context(L);
-    if (context->ctx == nullptr) {
-        lua_pushliteral(L, "sqlite function context (closed)");
-    } else {
-        lua_pushfstring(L, "sqlite function context (%p)", static_cast<void*>(context));
-    }
-    return 1;
+    return push_description(L, "sqlite function context", context->ctx != nullptr ? context : nullptr);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Database {
     Statement* statements = nullptr;
     Backup* backups = nullptr;
     HookRef hooks[kHookCount];
+    int progress_instructions = 0;  // between progress handler calls
     int active_calls = 0;  // SQLite calls in progress on this connection
     int hook_depth = 0;    // hooks running now: they must not run SQL on the connection
     bool closing = false;
@@ -81,6 +82,8 @@ extern const luaL_Reg module_database_functions[];
 extern const luaL_Reg module_backup_functions[];
 
 void set_constants(lua_State* L, int table);
+// __tostring of the object kinds: "<kind> (0x...)" while open, "<kind> (closed)" after.
+int push_description(lua_State* L, const char* kind, const void* open_object);
 
 // Runs an SQLite call on `db` with `L` as the thread for callbacks, and restores the previous one.
 // Nothing in `call` may raise a Lua error.
@@ -117,6 +120,7 @@ enum class RowShape { kNamed, kIndexed, kUnpacked };  // nrows, rows, urows
 int push_row(lua_State* L, sqlite3_stmt* handle, RowShape shape);  // the current row; returns the count
 
 // ---- values (values.cpp) ----
+void push_optional_string(lua_State* L, const char* text);  // nil for a null pointer
 void push_column(lua_State* L, sqlite3_stmt* handle, int column);
 void push_value(lua_State* L, sqlite3_value* value);
 int bind_value(lua_State* L, sqlite3_stmt* handle, int parameter, int index);

@@ -79,12 +79,7 @@ int database_gc(lua_State* L) {
 
 int database_tostring(lua_State* L) {
     Database* db = to_database(L, 1);
-    if (db->handle == nullptr) {
-        lua_pushliteral(L, "sqlite database (closed)");
-    } else {
-        lua_pushfstring(L, "sqlite database (%p)", static_cast<void*>(db));
-    }
-    return 1;
+    return push_description(L, "sqlite database", db->handle != nullptr ? db : nullptr);
 }
 
 int database_isopen(lua_State* L) {
@@ -122,23 +117,14 @@ int database_prepare(lua_State* L) {
     return 2;
 }
 
-int database_errcode(lua_State* L) {
-    lua_pushinteger(L, sqlite3_errcode(check_database(L, 1)->handle));
+template <int (*get)(sqlite3*)>
+int database_number(lua_State* L) {
+    lua_pushinteger(L, get(check_database(L, 1)->handle));
     return 1;
 }
 
 int database_errmsg(lua_State* L) {
     lua_pushstring(L, sqlite3_errmsg(check_database(L, 1)->handle));
-    return 1;
-}
-
-int database_changes(lua_State* L) {
-    lua_pushinteger(L, sqlite3_changes(check_database(L, 1)->handle));
-    return 1;
-}
-
-int database_total_changes(lua_State* L) {
-    lua_pushinteger(L, sqlite3_total_changes(check_database(L, 1)->handle));
     return 1;
 }
 
@@ -155,12 +141,7 @@ int database_interrupt(lua_State* L) {
 int database_db_filename(lua_State* L) {
     Database* db = check_database(L, 1);
     const char* name = luaL_checkstring(L, 2);
-    const char* filename = sqlite3_db_filename(db->handle, name);
-    if (filename == nullptr) {
-        lua_pushnil(L);
-    } else {
-        lua_pushstring(L, filename);
-    }
+    push_optional_string(L, sqlite3_db_filename(db->handle, name));
     return 1;
 }
 
@@ -232,12 +213,12 @@ extern const luaL_Reg database_methods[] = {
     {"close_vm", database_close_vm},
     {"isopen", database_isopen},
     {"prepare", database_prepare},
-    {"errcode", database_errcode},
-    {"error_code", database_errcode},
+    {"errcode", database_number<sqlite3_errcode>},
+    {"error_code", database_number<sqlite3_errcode>},
     {"errmsg", database_errmsg},
     {"error_message", database_errmsg},
-    {"changes", database_changes},
-    {"total_changes", database_total_changes},
+    {"changes", database_number<sqlite3_changes>},
+    {"total_changes", database_number<sqlite3_total_changes>},
     {"last_insert_rowid", database_last_insert_rowid},
     {"interrupt", database_interrupt},
     {"db_filename", database_db_filename},

@@ -26,11 +26,7 @@ struct ExecRows {
 };
 
 void set_text(lua_State* L, int table, int index, const char* text) {
-    if (text == nullptr) {
-        lua_pushnil(L);
-    } else {
-        lua_pushstring(L, text);
-    }
+    push_optional_string(L, text);
     lua_rawseti(L, table, index);
 }
 

@@ -167,41 +167,28 @@ int on_compare(void* data, int left_length, const void* left, int right_length, 
 
 // ---- registration ----
 
-int database_create_function(lua_State* L) {
+// create_function(name, nargs, func [, udata]) and create_aggregate(name, nargs, step, final [, udata]).
+int create_function(lua_State* L, bool aggregate) {
     Database* db = check_usable_database(L, 1);
     const char* name = luaL_checkstring(L, 2);
     const int nargs = check_argument_count(L, 3);
     luaL_checktype(L, 4, LUA_TFUNCTION);
+    if (aggregate) luaL_checktype(L, 5, LUA_TFUNCTION);
     FunctionInfo* info = anchor_function(L, db);
     store_ref(L, info->function, 4);
-    store_ref(L, info->data, 5);
+    if (aggregate) store_ref(L, info->final, 5);
+    store_ref(L, info->data, aggregate ? 6 : 5);
     const int rc = run_on(db, L, [&] {
-        return sqlite3_create_function_v2(db->handle, name, nargs, SQLITE_UTF8, info, on_scalar, nullptr,
-                                          nullptr, nullptr);
+        return sqlite3_create_function_v2(db->handle, name, nargs, SQLITE_UTF8, info, aggregate ? nullptr : on_scalar,
+                                          aggregate ? on_step : nullptr, aggregate ? on_final : nullptr, nullptr);
     });
     if (rc != SQLITE_OK) release_function(L, info);
     lua_pushboolean(L, rc == SQLITE_OK);
     return 1;
 }
 
-int database_create_aggregate(lua_State* L) {
-    Database* db = check_usable_database(L, 1);
-    const char* name = luaL_checkstring(L, 2);
-    const int nargs = check_argument_count(L, 3);
-    luaL_checktype(L, 4, LUA_TFUNCTION);
-    luaL_checktype(L, 5, LUA_TFUNCTION);
-    FunctionInfo* info = anchor_function(L, db);
-    store_ref(L, info->function, 4);
-    store_ref(L, info->final, 5);
-    store_ref(L, info->data, 6);
-    const int rc = run_on(db, L, [&] {
-        return sqlite3_create_function_v2(db->handle, name, nargs, SQLITE_UTF8, info, nullptr, on_step,
-                                          on_final, nullptr);
-    });
-    if (rc != SQLITE_OK) release_function(L, info);
-    lua_pushboolean(L, rc == SQLITE_OK);
-    return 1;
-}
+int database_create_function(lua_State* L) { return create_function(L, false); }
+int database_create_aggregate(lua_State* L) { return create_function(L, true); }
 
 int database_create_collation(lua_State* L) {
     Database* db = check_usable_database(L, 1);

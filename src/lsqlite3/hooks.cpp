@@ -124,13 +124,31 @@ int check_int(lua_State* L, int arg) {
     return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-int database_busy_handler(lua_State* L) {
+// Points SQLite's side of each hook at our trampoline, or takes it away.
+using Install = void (*)(Database* db, bool on);
+
+void install_busy(Database* db, bool on) { sqlite3_busy_handler(db->handle, on ? on_busy : nullptr, db); }
+
+void install_progress(Database* db, bool on) {
+    sqlite3_progress_handler(db->handle, on ? db->progress_instructions : 0, on ? on_progress : nullptr, db);
+}
+
+void install_trace(Database* db, bool on) {
+    sqlite3_trace_v2(db->handle, on ? SQLITE_TRACE_STMT : 0, on ? on_trace : nullptr, db);
+}
+
+void install_update(Database* db, bool on) { sqlite3_update_hook(db->handle, on ? on_update : nullptr, db); }
+void install_commit(Database* db, bool on) { sqlite3_commit_hook(db->handle, on ? on_commit : nullptr, db); }
+void install_rollback(Database* db, bool on) { sqlite3_rollback_hook(db->handle, on ? on_rollback : nullptr, db); }
+
+constexpr Install kInstall[kHookCount] = {install_busy,   install_progress, install_trace,
+                                          install_update, install_commit,   install_rollback};
+
+// db:<hook>(func [, udata]); nil or nothing removes the hook.
+template <Hook hook>
+int set_hook(lua_State* L) {
     Database* db = check_database(L, 1);
-    if (store_hook(L, db, kBusyHook, 2)) {
-        sqlite3_busy_handler(db->handle, on_busy, db);
-    } else {
-        sqlite3_busy_handler(db->handle, nullptr, nullptr);
-    }
+    kInstall[hook](db, store_hook(L, db, hook, 2));
     return 0;
 }
 
@@ -145,68 +163,30 @@ int database_busy_timeout(lua_State* L) {
 // progress_handler(n, func [, udata]); no arguments, or nil for n or func, removes the handler.
 int database_progress_handler(lua_State* L) {
     Database* db = check_database(L, 1);
-    if (lua_isnoneornil(L, 2) || lua_isnoneornil(L, 3)) {
-        release_hook(L, db->hooks[kProgressHook]);
-        sqlite3_progress_handler(db->handle, 0, nullptr, nullptr);
-        return 0;
-    }
-    const int instructions = check_int(L, 2);
-    store_hook(L, db, kProgressHook, 3);
-    sqlite3_progress_handler(db->handle, instructions, on_progress, db);
-    return 0;
-}
-
-int database_trace(lua_State* L) {
-    Database* db = check_database(L, 1);
-    if (store_hook(L, db, kTraceHook, 2)) {
-        sqlite3_trace_v2(db->handle, SQLITE_TRACE_STMT, on_trace, db);
-    } else {
-        sqlite3_trace_v2(db->handle, 0, nullptr, nullptr);
-    }
-    return 0;
-}
-
-int database_update_hook(lua_State* L) {
-    Database* db = check_database(L, 1);
-    const bool install = store_hook(L, db, kUpdateHook, 2);
-    sqlite3_update_hook(db->handle, install ? on_update : nullptr, install ? db : nullptr);
-    return 0;
-}
-
-int database_commit_hook(lua_State* L) {
-    Database* db = check_database(L, 1);
-    const bool install = store_hook(L, db, kCommitHook, 2);
-    sqlite3_commit_hook(db->handle, install ? on_commit : nullptr, install ? db : nullptr);
-    return 0;
-}
-
-int database_rollback_hook(lua_State* L) {
-    Database* db = check_database(L, 1);
-    const bool install = store_hook(L, db, kRollbackHook, 2);
-    sqlite3_rollback_hook(db->handle, install ? on_rollback : nullptr, install ? db : nullptr);
+    const bool on = !lua_isnoneornil(L, 2) && !lua_isnoneornil(L, 3);
+    if (on) db->progress_instructions = check_int(L, 2);
+    install_progress(db, on && store_hook(L, db, kProgressHook, 3));
+    if (!on) release_hook(L, db->hooks[kProgressHook]);
     return 0;
 }
 
 }  // namespace
 
 void uninstall_hooks(lua_State* L, Database* db) {
-    sqlite3_busy_handler(db->handle, nullptr, nullptr);
-    sqlite3_progress_handler(db->handle, 0, nullptr, nullptr);
-    sqlite3_trace_v2(db->handle, 0, nullptr, nullptr);
-    sqlite3_update_hook(db->handle, nullptr, nullptr);
-    sqlite3_commit_hook(db->handle, nullptr, nullptr);
-    sqlite3_rollback_hook(db->handle, nullptr, nullptr);
-    for (HookRef& ref : db->hooks) release_hook(L, ref);
+    for (int hook = 0; hook < kHookCount; ++hook) {
+        kInstall[hook](db, false);
+        release_hook(L, db->hooks[hook]);
+    }
 }
 
 extern const luaL_Reg hook_methods[] = {
-    {"busy_handler", database_busy_handler},
+    {"busy_handler", set_hook<kBusyHook>},
     {"busy_timeout", database_busy_timeout},
     {"progress_handler", database_progress_handler},
-    {"trace", database_trace},
-    {"update_hook", database_update_hook},
-    {"commit_hook", database_commit_hook},
-    {"rollback_hook", database_rollback_hook},
+    {"trace", set_hook<kTraceHook>},
+    {"update_hook", set_hook<kUpdateHook>},
+    {"commit_hook", set_hook<kCommitHook>},
+    {"rollback_hook", set_hook<kRollbackHook>},
     {nullptr, nullptr},
 };
 

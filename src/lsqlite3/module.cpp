@@ -47,6 +47,16 @@ void create_metatable(lua_State* L, const char* name, const luaL_Reg* const (&me
 }
 
 }  // namespace
+
+int push_description(lua_State* L, const char* kind, const void* open_object) {
+    if (open_object == nullptr) {
+        lua_pushfstring(L, "%s (closed)", kind);
+    } else {
+        lua_pushfstring(L, "%s (%p)", kind, open_object);
+    }
+    return 1;
+}
+
 }  // namespace lsqlite3
 
 extern "C" int luaopen_lsqlite3(lua_State* L) {

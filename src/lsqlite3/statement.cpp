@@ -78,12 +78,7 @@ int statement_gc(lua_State* L) {
 
 int statement_tostring(lua_State* L) {
     Statement* st = to_statement(L, 1);
-    if (st->handle == nullptr) {
-        lua_pushliteral(L, "sqlite virtual machine (closed)");
-    } else {
-        lua_pushfstring(L, "sqlite virtual machine (%p)", static_cast<void*>(st));
-    }
-    return 1;
+    return push_description(L, "sqlite virtual machine", st->handle != nullptr ? st : nullptr);
 }
 
 }  // namespace
@@ -126,21 +121,21 @@ int prepare_statement(lua_State* L, Statement* st, Database* db, const char* sql
     return rc;
 }
 
-int step_statement(lua_State* L, Statement* st) {
+namespace {
+
+int run_statement(lua_State* L, Statement* st, int (*call)(sqlite3_stmt*)) {
     sqlite3_stmt* handle = st->handle;
     st->running = true;
-    const int rc = run_on(st->db, L, [handle] { return sqlite3_step(handle); });
+    const int rc = run_on(st->db, L, [handle, call] { return call(handle); });
     st->running = false;
     return rc;
 }
 
-int reset_statement(lua_State* L, Statement* st) {
-    sqlite3_stmt* handle = st->handle;
-    st->running = true;
-    const int rc = run_on(st->db, L, [handle] { return sqlite3_reset(handle); });
-    st->running = false;
-    return rc;
-}
+}  // namespace
+
+int step_statement(lua_State* L, Statement* st) { return run_statement(L, st, sqlite3_step); }
+
+int reset_statement(lua_State* L, Statement* st) { return run_statement(L, st, sqlite3_reset); }
 
 int finalize_statement(lua_State* L, Statement* st) {
     Database* db = st->db;

@@ -19,6 +19,14 @@ void push_bytes(lua_State* L, const void* bytes, int length) {
 
 }  // namespace
 
+void push_optional_string(lua_State* L, const char* text) {
+    if (text == nullptr) {
+        lua_pushnil(L);
+    } else {
+        lua_pushstring(L, text);
+    }
+}
+
 void push_column(lua_State* L, sqlite3_stmt* handle, int column) {
     switch (sqlite3_column_type(handle, column)) {
     case SQLITE_INTEGER:
