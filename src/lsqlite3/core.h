@@ -2,8 +2,8 @@
 //
 // Ownership: every record lives in the memory of its Lua userdata. A database keeps an intrusive
 // list of its open statements and backups so that closing it can finalize them; a statement keeps
-// its database userdata alive through its user value. Lua errors are raised only from our own
-// frames: SQLite calls back into Lua through protected calls (callback.cpp), never the other way.
+// its database userdata alive through its user value. SQLite calls back into Lua only through
+// protected calls (callback.cpp), so a Lua error never unwinds through SQLite's frames.
 #pragma once
 
 #include <lua.hpp>

@@ -78,10 +78,12 @@ int database_exec(lua_State* L) {
     Database* db = check_usable_database(L, 1);
     const char* sql = luaL_checkstring(L, 2);
     const bool with_callback = !lua_isnoneornil(L, kFunctionSlot);
-    if (with_callback) luaL_checktype(L, kFunctionSlot, LUA_TFUNCTION);
-    lua_settop(L, kDataSlot);
-    lua_newtable(L);  // kValuesSlot
-    lua_newtable(L);  // kNamesSlot
+    if (with_callback) {
+        luaL_checktype(L, kFunctionSlot, LUA_TFUNCTION);
+        lua_settop(L, kDataSlot);
+        lua_newtable(L);  // kValuesSlot
+        lua_newtable(L);  // kNamesSlot
+    }
     ExecRows rows;
     rows.L = L;
     const int rc = run_on(db, L, [&] {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kCallbackFailed[] = "Lua function could not be called";
 
+// A new FunctionInfo kept in the user value of the database at index 1 (the method's self).
 FunctionInfo* anchor_function(lua_State* L, Database* db) {
     auto* info = new (lua_newuserdata(L, sizeof(FunctionInfo))) FunctionInfo{};
     info->db = db;
@@ -61,7 +62,8 @@ void invoke(lua_State* L, Context* context, sqlite3_context* ctx, int nargs) {
     sqlite3_result_error(ctx, text, length > INT_MAX ? INT_MAX : static_cast<int>(length));
 }
 
-// Pushes the function, the context at slot 2 and the SQL arguments.
+// Pushes the function, then its arguments: the context held at slot 2 and the SQL values.
+// Returns the argument count.
 int push_call(lua_State* L, const FunctionCall& call, int function_ref) {
     luaL_checkstack(L, call.argc + 2, "too many arguments to an SQL function");
     lua_rawgeti(L, LUA_REGISTRYINDEX, function_ref);
