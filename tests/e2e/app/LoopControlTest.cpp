@@ -1,0 +1,59 @@
+// LoopControlTest.cpp: scripts end the frame loop with quit_main_loop and ask for the engine's
+// verbose log lines; setting up a missing Lua state is fatal.
+#include "e2e/support/EngineRunner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using e2e::GameFixture;
+using e2e::RunResult;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr const char* boot_keeping_app = "function zari.boot(app) game_app = app return 'nogui' end";
+
+TEST(LoopControl, QuitMainLoopEndsTheLoopAfterTheCurrentFrameAndQuitRuns) {
+    struct Case {
+        bool verbose;
+        const char* expected_out;
+    };
+    const Case cases[] = {
+        {false, "update 1\nupdate 2\nupdate 3 asked to quit\nquit\n"},
+        {true, "update 1\nupdate 2\nquit_main_loop\nupdate 3 asked to quit\nquit\nDestroy GameApplication\n"},
+    };
+    for (const Case& c : cases) {
+        GameFixture game;
+        game.file("scripts/boot.lua", boot_keeping_app);
+        game.file("scripts/main.lua", std::string("game_app:verbose_engine(") + (c.verbose ? "true" : "false") + ")\n" +
+                                          R"(
+            local frames = 0
+            function zari.update()
+                frames = frames + 1
+                if frames == 3 then
+                    game_app:quit_main_loop()
+                    print("update 3 asked to quit")  -- the frame goes on to its end
+                elseif frames > 3 then
+                    print("frame after the quit")
+                else
+                    print("update " .. frames)
+                end
+            end
+            function zari.quit() print("quit") end
+        )");
+        RunResult r = game.run();
+        ASSERT_TRUE(r.exited_with(0)) << r.describe();
+        EXPECT_EQ(r.out, c.expected_out) << r.describe();
+    }
+}
+
+TEST(LoopControl, SettingUpANilLuaStateIsFatal) {
+    GameFixture game;
+    game.file("scripts/boot.lua", boot_keeping_app);
+    game.file("scripts/main.lua", "function zari.load() game_app:setup_tw_lua_state(nil) end");
+    RunResult r = game.run();
+    EXPECT_TRUE(r.exited_with(43)) << r.describe();
+    EXPECT_THAT(r.out, HasSubstr("LuaMain null in setup_tw_lua_state()")) << r.describe();
+}
+
+}  // namespace
