@@ -2,8 +2,10 @@
 // colours, the text cursor and its wrap limits, and the texture-set table of the code pages.
 #pragma once
 
+#include "graphics/GlyphSets.h"
 #include "graphics/MyGraphics.h"
 #include "graphics/RenderBatch.h"
+#include "graphics/SurfacePtr.h"
 #include "graphics/TextureSetTable.h"
 
 class MyGraphics_render : public MyGraphics {
@@ -58,6 +60,14 @@ public:
     void set_viewport(const Viewport& viewport) override;
     GameTexInfo* get_GameTexInfo(int code) override;
     void overwrite_GameTexInfo(int code, const GameTexInfo* record) override;
+
+    // Texture sets (GlyphSets.cpp): loaded from an image file, created blank, one glyph copied in from
+    // a surface (which is freed), one pixel written.
+    void load_textures_from_glyph_set(const GlyphSetDescription& description);
+    void create_texture_set(const GlyphSetDescription& description);
+    void update_texture_set_glyph(int code, int destination_index, int buffer_glyph_size, SurfacePtr surface,
+                                  int source_index, int source_characters_per_line);
+    void update_texture_set_pixel(int code, int glyph_index, int x, int y, std::uint32_t pixel);
 
     // Draws everything deferred for batching; anything that uses the renderer or a texture directly
     // (presenting, reading pixels, changing or destroying textures) calls this first.

@@ -1,10 +1,9 @@
-// Screenshot.cpp: reading pixels back from the renderer and writing them as a PNG.
+// Screenshot.cpp: reading pixels back from the renderer and saving them with the PNG writer.
 #include "graphics/Screenshot.h"
 
+#include "graphics/ImageFiles.h"
 #include "graphics/MyGraphics_render.h"
 #include "services/Paths.h"
-
-#include <lodepng.h>
 
 namespace tw {
 
@@ -24,16 +23,6 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Pixels& pixels, std::string& e
     return true;
 }
 
-bool save_png(const std::string& full_path, const Pixels& pixels, std::string& error) {
-    unsigned code = lodepng_encode32_file(full_path.c_str(), pixels.rgba.data(), static_cast<unsigned>(pixels.width),
-                                          static_cast<unsigned>(pixels.height));
-    if (code != 0) {
-        error = lodepng_error_text(code);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace tw
 
 std::string capture_screenshot(SDL_Renderer* renderer, const std::string& relative_path) {
@@ -44,8 +33,19 @@ std::string capture_screenshot(SDL_Renderer* renderer, const std::string& relati
     }
     tw::Pixels pixels;
     std::string error;
-    if (!tw::read_renderer_pixels(renderer, pixels, error) || !tw::save_png(path.str(), pixels, error)) {
+    if (!tw::read_renderer_pixels(renderer, pixels, error)) {
         return error;
+    }
+    // A surface header over the pixels read, for the one PNG writer.
+    SurfacePtr frame(SDL_CreateRGBSurfaceFrom(pixels.rgba.data(), pixels.width, pixels.height, 32, pixels.width * 4,
+                                              tw::rgba_red_mask, tw::rgba_green_mask, tw::rgba_blue_mask,
+                                              tw::rgba_alpha_mask));
+    if (!frame) {
+        return SDL_GetError();
+    }
+    int result = save_PNG(frame.get(), path.c_str());
+    if (result != tw::png_saved) {
+        return "save_PNG failed with " + std::to_string(result);
     }
     return {};
 }

@@ -18,9 +18,6 @@ struct Pixels {
 // Reads the renderer's whole output; false with SDL's error text in error on failure.
 bool read_renderer_pixels(SDL_Renderer* renderer, Pixels& pixels, std::string& error);
 
-// Saves pixels as an 8-bit RGBA PNG; false with the encoder's error text on failure.
-bool save_png(const std::string& full_path, const Pixels& pixels, std::string& error);
-
 }  // namespace tw
 
 // Reads the frame drawn so far and saves it under the save-data folder; empty on success, else the error.

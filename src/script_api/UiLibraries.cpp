@@ -8,6 +8,7 @@
 #include "graphics/MyGraphics_render.h"
 #include "graphics/Screenshot.h"
 #include "graphics/TextPrinting.h"
+#include "script_api/ImageLibraries.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
 #include "services/Numeric.h"
@@ -194,6 +195,10 @@ void register_classes(bind::Namespace& ns) {
         .begin_class<GameTexInfo>("GameTexInfo")
             .end_class()
         .derive_class<MyGraphics_render, MyGraphics>("MyGraphics_render")
+            .function("load_textures_from_glyph_set", &lua_load_textures_from_glyph_set)
+            .function("create_texture_set", &lua_create_texture_set)
+            .function("update_texture_set_glyph", &lua_update_texture_set_glyph)
+            .function("update_texture_set_pixel", &lua_update_texture_set_pixel)
             .function("get_GameTexInfo", &MyGraphics_render::get_GameTexInfo)
             .function("overwrite_GameTexInfo", &MyGraphics_render::overwrite_GameTexInfo)
             .end_class()
@@ -235,6 +240,7 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     lua_State* L = lua_main->get_lua_state();
     bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
     register_functions(ns);
+    register_image_libraries(ns);
     register_classes(ns);
 
     lua_main->push_callback_table();

@@ -1,0 +1,364 @@
+// ImageLibraries.cpp: what scripts call to load images, read and edit glyphs of surfaces, save glyph
+// files, fill texture sets, and the thin SDL wrappers over surfaces and textures.
+//
+// Surfaces and textures made here belong to the script (ScriptHandles.h). Lua errors are raised
+// only from frames that hold no C++ object with a destructor: arguments are checked first, engine
+// calls run inside `guarded`.
+#include "script_api/ImageLibraries.h"
+
+#include "graphics/GlyphFiles.h"
+#include "graphics/ImageFiles.h"
+#include "graphics/MyGraphics_render.h"
+#include "script_api/ScriptHandles.h"
+#include "script_api/binding/Binding.h"
+#include "services/Numeric.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using bind::detail::guarded;
+
+int check_int(lua_State* L, int idx) { return tw::truncate_to_int(luaL_checknumber(L, idx)); }
+
+// A Lua number as 32 unsigned bits: truncated, then taken modulo 2^32 (so -1 is 0xFFFFFFFF and
+// masks above 2^31 pass).
+std::uint32_t check_uint32(lua_State* L, int idx) {
+    return static_cast<std::uint32_t>(tw::truncate_to<std::int64_t>(luaL_checknumber(L, idx)));
+}
+
+// Pushes table[field] without metamethods.
+void push_field(lua_State* L, int table, const char* field) {
+    lua_pushstring(L, field);
+    lua_rawget(L, table);
+}
+
+// table[field] as an integer; anything but a number raises "<what> field '<field>' must be a number".
+int int_field(lua_State* L, int table, const char* field, const char* what) {
+    push_field(L, table, field);
+    if (!lua_isnumber(L, -1)) {
+        luaL_error(L, "%s field '%s' must be a number", what, field);
+    }
+    int value = tw::truncate_to_int(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+// table[field] as a string that stays on the stack (the caller pops it); else a Lua error.
+const char* string_field(lua_State* L, int table, const char* field, const char* what) {
+    push_field(L, table, field);
+    if (lua_type(L, -1) != LUA_TSTRING) {
+        luaL_error(L, "%s field '%s' must be a string", what, field);
+    }
+    return lua_tostring(L, -1);
+}
+
+std::optional<double> number_field(lua_State* L, int table, const char* field) {
+    push_field(L, table, field);
+    std::optional<double> value;
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        value = lua_tonumber(L, -1);
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+// The glyph-set description at idx (a table); reads raise no Lua error.
+GlyphSetDescription read_glyph_set(lua_State* L, int idx) {
+    GlyphSetDescription d;
+    push_field(L, idx, "load_from_file");
+    d.load_from_file = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    d.character_base_code = number_field(L, idx, "character_base_code");
+    d.glyph_set_lines = number_field(L, idx, "glyph_set_lines");
+    d.glyph_size = number_field(L, idx, "glyph_size");
+    d.characters_per_line = number_field(L, idx, "characters_per_line");
+    push_field(L, idx, "filename");
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        d.filename = lua_tostring(L, -1);
+    }
+    lua_pop(L, 1);
+    push_field(L, idx, "render_quality");
+    const int type = lua_type(L, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        lua_pushvalue(L, -1);  // a number is turned into its string form on the copy
+        d.render_quality = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    } else if (type != LUA_TNIL) {
+        d.render_quality_invalid = true;
+    }
+    lua_pop(L, 1);
+    return d;
+}
+
+// ---- images and surfaces ----
+
+int lua_load_image(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    SDL_Surface* surface = nullptr;
+    guarded(L, [&] {
+        surface = load_image(path).release();
+        return 0;
+    });
+    push_script_surface(L, surface);
+    return 1;
+}
+
+// bits per pixel and the four masks; or false and SDL's error text.
+int lua_SDL_PixelFormatEnumToMasks(lua_State* L) {
+    const std::uint32_t format = check_uint32(L, 1);
+    int bpp = 0;
+    Uint32 masks[4] = {};
+    if (SDL_PixelFormatEnumToMasks(format, &bpp, &masks[0], &masks[1], &masks[2], &masks[3]) != SDL_TRUE) {
+        lua_pushboolean(L, 0);
+        lua_pushstring(L, SDL_GetError());
+        return 2;
+    }
+    lua_pushnumber(L, bpp);
+    for (Uint32 mask : masks) {
+        lua_pushnumber(L, mask);
+    }
+    return 5;
+}
+
+int lua_SDL_CreateRGBSurface(lua_State* L) {
+    const std::uint32_t flags = check_uint32(L, 1);
+    const int width = check_int(L, 2);
+    const int height = check_int(L, 3);
+    const int depth = check_int(L, 4);
+    const std::uint32_t red = check_uint32(L, 5);
+    const std::uint32_t green = check_uint32(L, 6);
+    const std::uint32_t blue = check_uint32(L, 7);
+    const std::uint32_t alpha = check_uint32(L, 8);
+    push_script_surface(L, SDL_CreateRGBSurface(flags, width, height, depth, red, green, blue, alpha));
+    return 1;
+}
+
+int lua_SDL_SetTextureBlendMode(lua_State* L) {
+    SDL_Texture& texture = bind::check<SDL_Texture>(L, 1);
+    const int mode = check_int(L, 2);
+    flush_standard_graphics_context();
+    // Outside SDL's enumeration a value is no blend mode at all.
+    const SDL_BlendMode blend = mode < 0 ? SDL_BLENDMODE_INVALID : static_cast<SDL_BlendMode>(mode);
+    lua_pushnumber(L, SDL_SetTextureBlendMode(&texture, blend));
+    return 1;
+}
+
+// ---- glyph files ----
+
+int lua_save_glyph(lua_State* L) {
+    SDL_Surface* surface = bind::to<SDL_Surface*>(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    const int n = check_int(L, 3);
+    luaL_checktype(L, 4, LUA_TTABLE);
+    push_field(L, 4, "pixels");
+    if (!lua_istable(L, -1)) {
+        return luaL_error(L, "glyph table field 'pixels' must be a table");
+    }
+    const int pixels = lua_gettop(L);
+    const int size = int_field(L, 4, "size", "glyph table");
+    const int characters_per_line = int_field(L, 2, "characters_per_line", "glyph set");
+    const std::int64_t cells = std::int64_t{size > 0 ? size : 0} * (size > 0 ? size : 0);
+    std::int64_t bad_element = 0;  // the first element that is not a number, if one is met
+    bool changed = false;
+    guarded(L, [&] {
+        std::vector<std::uint32_t> values;
+        for (std::int64_t k = 1; k <= cells && bad_element == 0; ++k) {
+            lua_rawgeti(L, pixels, static_cast<int>(k));
+            if (lua_type(L, -1) == LUA_TNUMBER) {
+                values.push_back(static_cast<std::uint32_t>(tw::truncate_to<std::int64_t>(lua_tonumber(L, -1))));
+            } else {
+                bad_element = k;
+            }
+            lua_pop(L, 1);
+        }
+        // Pixels before a bad element are written, as a script writing them one by one would have.
+        changed = save_glyph(surface, characters_per_line, size, n, values);
+        return 0;
+    });
+    if (bad_element != 0) {
+        return luaL_error(L, "glyph pixel %d is not a number", static_cast<int>(bad_element));
+    }
+    lua_pushboolean(L, changed);
+    return 1;
+}
+
+int lua_load_glyph(lua_State* L) {
+    SDL_Surface* surface = bind::to<SDL_Surface*>(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    const int n = check_int(L, 3);
+    const int characters_per_line = int_field(L, 2, "characters_per_line", "glyph set");
+    const int glyph_size = int_field(L, 2, "glyph_size", "glyph set");
+    return guarded(L, [&] {
+        std::vector<std::uint32_t> values = load_glyph(surface, characters_per_line, glyph_size, n);
+        lua_createtable(L, 0, 2);
+        lua_pushnumber(L, glyph_size);
+        lua_setfield(L, -2, "size");
+        lua_createtable(L, static_cast<int>(values.size()), 0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            lua_pushnumber(L, values[i]);
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        lua_setfield(L, -2, "pixels");
+        return 1;
+    });
+}
+
+int lua_get_colour_format(lua_State* L) {
+    const SDL_PixelFormat& format = get_colour_format(bind::to<SDL_Surface*>(L, 1));
+    const struct {
+        const char* name;
+        Uint32 value;
+    } fields[] = {{"Rmask", format.Rmask},   {"Gmask", format.Gmask},   {"Bmask", format.Bmask},
+                  {"Amask", format.Amask},   {"Rshift", format.Rshift}, {"Gshift", format.Gshift},
+                  {"Bshift", format.Bshift}, {"Ashift", format.Ashift}};
+    lua_createtable(L, 0, 8);
+    for (const auto& field : fields) {
+        lua_pushnumber(L, field.value);
+        lua_setfield(L, -2, field.name);
+    }
+    return 1;
+}
+
+int lua_load_glyph_file(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    int_field(L, 1, "glyph_size", "glyph set");  // checked, not used
+    const char* filename = string_field(L, 1, "filename", "glyph set");
+    SDL_Surface* surface = nullptr;
+    guarded(L, [&] {
+        surface = load_glyph_file(filename).release();
+        return 0;
+    });
+    push_script_surface(L, surface);
+    return 1;
+}
+
+int lua_save_glyph_file(lua_State* L) {
+    SDL_Surface* surface = bind::to<SDL_Surface*>(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    const char* filename = string_field(L, 2, "filename", "glyph set");
+    return guarded(L, [&] {
+        lua_pushboolean(L, save_glyph_file(surface, filename));
+        return 1;
+    });
+}
+
+// ---- thin wrappers ----
+
+int lua_SDL_SetTextureAlphaMod(lua_State* L) {
+    SDL_Texture& texture = bind::check<SDL_Texture>(L, 1);
+    const auto alpha = static_cast<Uint8>(check_int(L, 2) & 0xFF);
+    flush_standard_graphics_context();
+    lua_pushnumber(L, SDL_SetTextureAlphaMod(&texture, alpha));
+    return 1;
+}
+
+// nil is accepted and does nothing, as in SDL.
+int lua_SDL_FreeSurface(lua_State* L) {
+    if (!lua_isnoneornil(L, 1)) {
+        SDL_FreeSurface(take_script_surface(L, 1));
+    }
+    return 0;
+}
+
+int lua_SDL_DestroyTexture(lua_State* L) {
+    if (!lua_isnoneornil(L, 1)) {
+        destroy_script_texture(take_script_texture(L, 1));
+    }
+    return 0;
+}
+
+int lua_SDL_BlitSurface(lua_State* L) {
+    SDL_Surface* source = bind::to<SDL_Surface*>(L, 1);
+    const SDL_Rect* source_rect = bind::to<const SDL_Rect*>(L, 2);
+    SDL_Surface* destination = bind::to<SDL_Surface*>(L, 3);
+    SDL_Rect* destination_rect = bind::to<SDL_Rect*>(L, 4);
+    lua_pushnumber(L, SDL_UpperBlit(source, source_rect, destination, destination_rect));
+    return 1;
+}
+
+int lua_SDL_CreateTextureFromSurface(lua_State* L) {
+    SDL_Renderer* renderer = bind::to<SDL_Renderer*>(L, 1);
+    SDL_Surface* surface = bind::to<SDL_Surface*>(L, 2);
+    push_script_texture(L, SDL_CreateTextureFromSurface(renderer, surface));
+    return 1;
+}
+
+}  // namespace
+
+void register_image_libraries(bind::Namespace& ns) {
+    ns.function("load_image", &lua_load_image)
+        .function("SDL_PixelFormatEnumToMasks", &lua_SDL_PixelFormatEnumToMasks)
+        .function("SDL_CreateRGBSurface", &lua_SDL_CreateRGBSurface)
+        .function("SDL_SetTextureBlendMode", &lua_SDL_SetTextureBlendMode)
+        .function("get_SDL_Surface_width", [](SDL_Surface& surface) { return surface.w; })
+        .function("get_SDL_Surface_height", [](SDL_Surface& surface) { return surface.h; })
+        .function("save_glyph", &lua_save_glyph)
+        .function("load_glyph", &lua_load_glyph)
+        .function("get_colour_format", &lua_get_colour_format)
+        .function("load_glyph_file", &lua_load_glyph_file)
+        .function("save_glyph_file", &lua_save_glyph_file)
+        .function("SDL_SetTextureAlphaMod", &lua_SDL_SetTextureAlphaMod)
+        .function("SDL_FreeSurface", &lua_SDL_FreeSurface)
+        .function("SDL_DestroyTexture", &lua_SDL_DestroyTexture)
+        .function("SDL_BlitSurface", &lua_SDL_BlitSurface)
+        .function("SDL_CreateTextureFromSurface", &lua_SDL_CreateTextureFromSurface);
+}
+
+// ---- texture-set methods ----
+
+int lua_load_textures_from_glyph_set(lua_State* L) {
+    MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    return guarded(L, [&] {
+        graphics.load_textures_from_glyph_set(read_glyph_set(L, 2));
+        return 0;
+    });
+}
+
+int lua_create_texture_set(lua_State* L) {
+    MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    return guarded(L, [&] {
+        graphics.create_texture_set(read_glyph_set(L, 2));
+        return 0;
+    });
+}
+
+// (code, destination index, buffer glyph size, surface, source index, source characters per line):
+// the surface is the engine's from here on and is freed, whatever the outcome.
+int lua_update_texture_set_glyph(lua_State* L) {
+    MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
+    const int code = check_int(L, 2);
+    const int destination_index = check_int(L, 3);
+    const int buffer_glyph_size = check_int(L, 4);
+    const int source_index = check_int(L, 6);
+    const int source_characters_per_line = check_int(L, 7);
+    if (source_characters_per_line < 1) {
+        return luaL_argerror(L, 7, "source characters per line must be at least 1");
+    }
+    SDL_Surface* surface = lua_isnoneornil(L, 5) ? nullptr : take_script_surface(L, 5);
+    return guarded(L, [&] {
+        graphics.update_texture_set_glyph(code, destination_index, buffer_glyph_size, SurfacePtr(surface),
+                                          source_index, source_characters_per_line);
+        return 0;
+    });
+}
+
+// (code, glyph index, x, y, pixel): the pixel as an ABGR8888 value, 0 to 0xFFFFFFFF.
+int lua_update_texture_set_pixel(lua_State* L) {
+    MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
+    const int code = check_int(L, 2);
+    const int glyph_index = check_int(L, 3);
+    const int x = check_int(L, 4);
+    const int y = check_int(L, 5);
+    const std::uint32_t pixel = check_uint32(L, 6);
+    return guarded(L, [&] {
+        graphics.update_texture_set_pixel(code, glyph_index, x, y, pixel);
+        return 0;
+    });
+}
