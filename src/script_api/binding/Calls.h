@@ -22,7 +22,7 @@
 namespace bind::detail {
 
 template <class Body>
-int guarded(lua_State* L, Body&& body) {
+[[gnu::always_inline]] inline int guarded(lua_State* L, Body&& body) {
     try {
         return body();
     } catch (const std::exception& e) {
@@ -105,7 +105,7 @@ struct Result {
 };
 
 template <class R, class... A, class F, class... Self>
-int call_bound(lua_State* L, ArgList<A...>, int first_arg, F f, Self&&... self) {
+[[gnu::always_inline]] inline int call_bound(lua_State* L, ArgList<A...>, int first_arg, F f, Self&&... self) {
     auto held = ArgList<A...>::check(L, first_arg);
     return guarded(L, [&] {
         return Result<R>::call_push(
@@ -113,17 +113,29 @@ int call_bound(lua_State* L, ArgList<A...>, int first_arg, F f, Self&&... self) 
     });
 }
 
-// How a call finds its object at index 1. A method compares with the class metatable in its
-// upvalue 1; a property accessor, run from __index or __newindex, takes it from the registry.
+// How a call finds its object at index 1. A method compares the object's metatable with its
+// class's by address (the metatable stays in the registry as long as the state lives); a property
+// accessor, run from __index or __newindex, looks its class up in the registry.
 struct MethodSelf {
+    const void* metatable;
+
     template <class T>
-    static T* find(lua_State* L, bool change) {
-        return static_cast<T*>(lookup_object(L, 1, lua_upvalueindex(1), change ? writable : need_object));
+    [[gnu::always_inline]] T* find(lua_State* L, bool change) const {
+        if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+            const bool exact_class = lua_topointer(L, -1) == metatable;
+            lua_pop(L, 1);
+            const auto* instance = static_cast<const Instance*>(lua_touserdata(L, 1));
+            if (exact_class && instance->object && !(change && instance->is_const)) {
+                return static_cast<T*>(instance->object);
+            }
+        }
+        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
     }
 };
+
 struct PropertySelf {
     template <class T>
-    static T* find(lua_State* L, bool change) {
+    T* find(lua_State* L, bool change) const {
         auto* object = static_cast<T*>(lookup_registered(L, 1, class_key<T>(), need_object));
         if (change && static_cast<const Instance*>(lua_touserdata(L, 1))->is_const) errors::const_assignment(L);
         return object;
@@ -133,25 +145,28 @@ struct PropertySelf {
 // Calls f on the object of class T at index 1; its other arguments start at first_arg. f is a
 // member function (of T or a base), or a free function taking the object first.
 template <class T, class Self, class R, class C, class... A, bool E>
-int call_on_object(lua_State* L, int first_arg, R (C::*f)(A...) noexcept(E)) {
+[[gnu::always_inline]] inline int call_on_object(lua_State* L, const Self& finder, int first_arg,
+                                                 R (C::*f)(A...) noexcept(E)) {
     static_assert(std::is_base_of_v<C, T>, "a member function of another class");
-    C* self = Self::template find<T>(L, true);
+    C* self = finder.template find<T>(L, true);
     return call_bound<R>(L, ArgList<A...>{}, first_arg, f, self);
 }
 
 template <class T, class Self, class R, class C, class... A, bool E>
-int call_on_object(lua_State* L, int first_arg, R (C::*f)(A...) const noexcept(E)) {
+[[gnu::always_inline]] inline int call_on_object(lua_State* L, const Self& finder, int first_arg,
+                                                 R (C::*f)(A...) const noexcept(E)) {
     static_assert(std::is_base_of_v<C, T>, "a member function of another class");
-    const C* self = Self::template find<T>(L, false);
+    const C* self = finder.template find<T>(L, false);
     return call_bound<R>(L, ArgList<A...>{}, first_arg, f, self);
 }
 
 template <class T, class Self, class R, class S, class... A, bool E>
-int call_on_object(lua_State* L, int first_arg, R (*f)(S, A...) noexcept(E)) {
+[[gnu::always_inline]] inline int call_on_object(lua_State* L, const Self& finder, int first_arg,
+                                                 R (*f)(S, A...) noexcept(E)) {
     using Object = std::remove_pointer_t<std::remove_reference_t<S>>;
     static_assert(std::is_pointer_v<S> || std::is_reference_v<S>, "the object comes first, as T* or T&");
     static_assert(std::is_base_of_v<std::remove_cv_t<Object>, T>, "the first parameter must be the object");
-    Object* self = Self::template find<T>(L, !std::is_const_v<Object>);
+    Object* self = finder.template find<T>(L, !std::is_const_v<Object>);
     if constexpr (std::is_pointer_v<S>) return call_bound<R>(L, ArgList<A...>{}, first_arg, f, self);
     else return call_bound<R>(L, ArgList<A...>{}, first_arg, f, *self);
 }
@@ -173,9 +188,17 @@ int function_thunk(lua_State* L) {  // upvalue 1: F
     return call_free(L, upvalue_callable<F>(L, 1));
 }
 
+// A method's upvalue: the function, and the address of its class's metatable.
+template <class F>
+struct MethodData {
+    const void* metatable;
+    F f;
+};
+
 template <class T, class F>
-int method_thunk(lua_State* L) {  // upvalues: the class metatable, F
-    return call_on_object<T, MethodSelf>(L, 2, upvalue_callable<F>(L, 2));
+int method_thunk(lua_State* L) {  // upvalue 1: MethodData<F>
+    const auto& data = upvalue_callable<MethodData<F>>(L, 1);
+    return call_on_object<T>(L, MethodSelf{data.metatable}, 2, data.f);
 }
 
 template <class T, class... A>
@@ -199,20 +222,20 @@ struct AccessorOf : Accessor {
 
 template <class T, class F>
 int run_accessor(lua_State* L, const Accessor* accessor) {
-    return call_on_object<T, PropertySelf>(L, 3, static_cast<const AccessorOf<F>*>(accessor)->f);
+    return call_on_object<T>(L, PropertySelf{}, 3, static_cast<const AccessorOf<F>*>(accessor)->f);
 }
 
 template <class T, class C, class V>
 int read_member(lua_State* L, const Accessor* accessor) {
     const V C::*member = static_cast<const AccessorOf<V C::*>*>(accessor)->f;
-    const C* self = PropertySelf::find<T>(L, false);
+    const C* self = PropertySelf{}.find<T>(L, false);
     return guarded(L, [&] { return Result<std::remove_cv_t<V>>::call_push(L, [&] { return self->*member; }); });
 }
 
 template <class T, class C, class V>
 int write_member(lua_State* L, const Accessor* accessor) {
     V C::*member = static_cast<const AccessorOf<V C::*>*>(accessor)->f;
-    C* self = PropertySelf::find<T>(L, true);
+    C* self = PropertySelf{}.find<T>(L, true);
     auto held = Arg<V>::check(L, 3);
     return guarded(L, [&] {
         self->*member = Arg<V>::pass(L, held);

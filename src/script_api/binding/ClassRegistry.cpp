@@ -48,7 +48,9 @@ const char* registered_type_name(lua_State* L, int idx) {
     return info ? info->name : luaL_typename(L, idx);
 }
 
-void* lookup_object_slow(lua_State* L, int idx, int metatable_idx, unsigned need) {
+namespace {
+
+void* lookup_slow(lua_State* L, int idx, int metatable_idx, unsigned need) {
     const int type = lua_type(L, idx);
     if (type == LUA_TNIL && (need & nil_allowed)) return nullptr;
     const ClassInfo* wanted = class_of_metatable(L, metatable_idx);
@@ -62,11 +64,27 @@ void* lookup_object_slow(lua_State* L, int idx, int metatable_idx, unsigned need
     return as_base(found, instance->object, wanted);
 }
 
+}  // namespace
+
 void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
     idx = lua_absindex(L, idx);
+    if (idx > lua_gettop(L)) {  // no value: answer before pushing anything takes its place
+        if (need & nil_allowed) return nullptr;
+        lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+        const ClassInfo* wanted = class_of_metatable(L, -1);
+        lua_pop(L, 1);
+        if (!wanted) errors::unregistered_class(L);
+        errors::wrong_class(L, idx, wanted->name);
+    }
     lua_rawgetp(L, LUA_REGISTRYINDEX, key);
-    void* object = lookup_object(L, idx, lua_gettop(L), need);
-    lua_pop(L, 1);
+    const int metatable = lua_gettop(L);
+    void* object = nullptr;
+    if (lua_type(L, idx) == LUA_TUSERDATA && lua_getmetatable(L, idx) && lua_rawequal(L, -1, metatable)) {
+        const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
+        if (instance->object && !((need & writable) && instance->is_const)) object = instance->object;
+    }
+    if (!object) object = lookup_slow(L, idx, metatable, need);
+    lua_settop(L, metatable - 1);
     return object;
 }
 

@@ -66,23 +66,7 @@ const char* registered_type_name(lua_State* L, int idx);
 // The object of class `found` as its base class `wanted`, or null if `wanted` is not on its chain.
 void* as_class(const ClassInfo* found, void* object, const ClassInfo* wanted);
 
-void* lookup_object_slow(lua_State* L, int idx, int metatable_idx, unsigned need);
-
-// The object at idx as the class whose metatable is at metatable_idx (an absolute or pseudo
-// index), or a Lua error. The exact class is one comparison; base classes are walked after it.
-inline void* lookup_object(lua_State* L, int idx, int metatable_idx, unsigned need) {
-    if (lua_type(L, idx) == LUA_TUSERDATA && lua_getmetatable(L, idx)) {
-        const bool exact_class = lua_rawequal(L, -1, metatable_idx) != 0;
-        lua_pop(L, 1);
-        if (exact_class) {
-            const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
-            if (instance->object && !((need & writable) && instance->is_const)) return instance->object;
-        }
-    }
-    return lookup_object_slow(L, idx, metatable_idx, need);
-}
-
-// As lookup_object, with the class's metatable taken from the registry.
+// The object at idx as the registered class `key`, or a Lua error: see check<T>.
 void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need);
 // The object at idx as that class, or null for anything else; never raises.
 void* try_object(lua_State* L, int idx, const void* key, bool need_writable);

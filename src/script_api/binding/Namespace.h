@@ -119,8 +119,10 @@ public:
                 lua_pushcfunction(L_, f);
             } else {
                 lua_rawgetp(L_, LUA_REGISTRYINDEX, key());
-                detail::push_callable(L_, f);
-                lua_pushcclosure(L_, &detail::method_thunk<T, F>, 2);
+                const void* metatable = lua_topointer(L_, -1);
+                lua_pop(L_, 1);
+                detail::push_callable(L_, detail::MethodData<F>{metatable, f});
+                lua_pushcclosure(L_, &detail::method_thunk<T, F>, 1);
             }
             detail::set_class_member(L_, key(), detail::ClassPart::methods, name);
             return *this;

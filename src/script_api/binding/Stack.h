@@ -50,6 +50,13 @@ I to_integer(lua_Number n) {
     return n < lowest ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
 }
 
+// A number argument; anything else raises Lua's own error ("number expected, got string").
+inline lua_Number check_number(lua_State* L, int idx) {
+    int is_number = 0;
+    const lua_Number n = lua_tonumberx(L, idx, &is_number);
+    return is_number ? n : luaL_checknumber(L, idx);  // only to raise the error
+}
+
 // Values that are not objects: how they are checked, passed and pushed.
 template <class V>
 struct Value;
@@ -66,7 +73,7 @@ template <class V>
     requires(std::is_integral_v<V> && !std::is_same_v<V, bool>)
 struct Value<V> {
     using held = V;
-    static held check(lua_State* L, int idx) { return to_integer<V>(luaL_checknumber(L, idx)); }
+    static held check(lua_State* L, int idx) { return to_integer<V>(check_number(L, idx)); }
     static V pass(lua_State*, held h) { return h; }
     static void push(lua_State* L, V v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
@@ -75,7 +82,7 @@ template <class V>
     requires std::is_floating_point_v<V>
 struct Value<V> {
     using held = V;
-    static held check(lua_State* L, int idx) { return static_cast<V>(luaL_checknumber(L, idx)); }
+    static held check(lua_State* L, int idx) { return static_cast<V>(check_number(L, idx)); }
     static V pass(lua_State*, held h) { return h; }
     static void push(lua_State* L, V v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
