@@ -1,7 +1,7 @@
 // InflateFuzzer.cpp: inflate on any bytes. Checks: every result, failed or not, has readable bytes
 // and an error text; the input wrapped in a stored block inflates back to itself.
 #include "services/DataCodec.h"
-#include "support/DeflateSamples.h"
+#include "unit/support/DeflateSamples.h"
 
 #include <cstdint>
 #include <cstdlib>

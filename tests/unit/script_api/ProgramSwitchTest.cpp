@@ -1,7 +1,7 @@
 // ProgramSwitchTest.cpp: switch_to_program as scripts call it. The calls that reach execv run in a
 // forked child whose standard output and error go to files, so the test sees what the replacing
 // program printed, or the error report and what the script did after a failed switch.
-#include "script_api/UtilityLuaState.h"
+#include "unit/script_api/UtilityLuaState.h"
 
 #include <gtest/gtest.h>
 

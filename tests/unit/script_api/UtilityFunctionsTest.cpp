@@ -1,7 +1,7 @@
 // UtilityFunctionsTest.cpp: the utility functions as scripts call them: results, argument errors
 // with their exact messages, and an out-of-memory error while inflate's output is pushed.
-#include "script_api/UtilityLuaState.h"
-#include "support/DeflateSamples.h"
+#include "unit/script_api/UtilityLuaState.h"
+#include "unit/support/DeflateSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // DataCodecTest.cpp: CRC-32 known answers and raw inflate through LodePNG, including its failures.
 #include "services/DataCodec.h"
-#include "support/DeflateSamples.h"
+#include "unit/support/DeflateSamples.h"
 
 #include <gtest/gtest.h>
 
