@@ -17,6 +17,18 @@ int set_sdl_error(std::string_view text) {
     return SDL_SetError("%.*s", static_cast<int>(text.size()), text.data());
 }
 
+// lua_main:get_CLI(). The interpreter lives inside its LuaMain, which a script may own: the
+// interpreter's userdata keeps the LuaMain's userdata alive, so it never refers to a destroyed one.
+int get_cli(lua_State* L) {
+    LuaMain& lua_main = bind::check<LuaMain>(L, 1);
+    bind::push_ref(L, lua_main.get_CLI());
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, 1);
+    lua_rawseti(L, -2, 1);
+    lua_setuservalue(L, -2);
+    return 1;
+}
+
 struct NamedNumber {
     const char* name;
     lua_Number value;
@@ -106,7 +118,7 @@ void register_classes_and_functions(lua_State* L) {
             .end_class()
         .begin_class<LuaMain>("LuaMain")
             .function("open_console", &LuaMain::open_console)
-            .function("get_CLI", &LuaMain::get_CLI)
+            .function("get_CLI", &get_cli)
             .end_class()
         .begin_class<GameApplication>("GameApplication")
             .function("quit_main_loop", &GameApplication::quit_main_loop)

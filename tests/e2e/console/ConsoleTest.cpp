@@ -120,6 +120,25 @@ TEST(Console, TwoLinesQueuedBeforeAFrameRunInTwoFrames) {
     EXPECT_THAT(r.out, HasSubstr("> > > 1\n> ")) << r.describe();
 }
 
+TEST(Console, TheInterpreterOfAScriptsLuaMainRunsInThatStateAndKeepsItAlive) {
+    GameFixture game;
+    game.file("scripts/main.lua", R"(
+        function zari.load()
+            local cli = zari_cpp.LuaMain():get_CLI()
+            collectgarbage() collectgarbage()  -- only the interpreter's userdata holds that LuaMain now
+            cli:process_line("x = 6 * 7")
+            cli:process_line("=x")              -- a bare state: it has no print
+            cli:print_prompt()
+            print("|", x)
+            os.exit(0)
+        end
+    )");
+    RunResult r = game.run();
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, "> |\tnil\n") << r.describe();
+    EXPECT_EQ(r.err, "error calling 'print' (attempt to call a nil value)\n") << r.describe();
+}
+
 TEST(Console, EndOfInputIsReportedOnceAndTheGameGoesOn) {
     GameFixture game;
     game.file("scripts/boot.lua", "function zari.boot(app) game_app = app return 'nogui' end");
