@@ -68,6 +68,9 @@ bool RenderBatch::covers_copied_glyph(const SDL_Rect& area) const {
     if (copies_.empty()) {
         return false;
     }
+    if (untracked_copy_) {
+        return true;
+    }
     return for_each_block(area, [this](int block) {
         return block < 0 || block_batch_[static_cast<std::size_t>(block)] == batch_id_;
     });
@@ -82,7 +85,7 @@ void RenderBatch::mark_copied(const SDL_Rect& area) {
         return false;
     });
     if (too_large) {
-        std::fill(block_batch_.begin(), block_batch_.end(), batch_id_);
+        untracked_copy_ = true;  // any later fill may cover it
     }
 }
 
@@ -128,6 +131,7 @@ int RenderBatch::flush() {
 void RenderBatch::discard() {
     fills_.clear();
     copies_.clear();
+    untracked_copy_ = false;
     if (++batch_id_ == 0) {  // the counter wrapped: old marks could look current again
         std::fill(block_batch_.begin(), block_batch_.end(), 0);
         batch_id_ = 1;

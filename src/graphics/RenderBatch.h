@@ -58,4 +58,5 @@ private:
     // Block b is covered by a copy of this batch when block_batch_[b] == batch_id_.
     std::vector<std::uint32_t> block_batch_;
     std::uint32_t batch_id_ = 1;
+    bool untracked_copy_ = false;  // a copy too large for the grid: every fill flushes first
 };

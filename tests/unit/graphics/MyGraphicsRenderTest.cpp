@@ -87,6 +87,11 @@ TEST_F(Printing, OverlappingCellsKeepProgramOrder) {
     g().print_block_at(red, blue, 'A', 1, 1, 2, 0, 45.0, 2.0);
     g().print_block_at(red, blue, 'A', 1, 1, 2, 2, 0.0, 1.0);
     EXPECT_EQ(r.pixel(17, 16), rgb(0, 0, 205));
+    // A glyph too large to track cell by cell, then a background inside it.
+    g().print_block_at(red, blue, 'A', 1, 1, -8, -8, 0.0, 66.0);  // 528 pixels, its glyph from (2, 2) on
+    g().print_block_at(red, blue, 'A', 1, 1, 5, 5, 0.0, 1.0);
+    EXPECT_EQ(r.pixel(40, 40), rgb(0, 0, 205));
+    EXPECT_EQ(r.pixel(39, 40), rgb(205, 0, 0));
 }
 
 TEST_F(Printing, QuestionMarkStandsInForUnloadedPagesAndCodesOutsideTheSet) {
