@@ -3,6 +3,8 @@
 // other libraries are never taken for ours.
 #include "LuaFixture.h"
 
+#include <cstring>
+
 namespace binding_test {
 namespace {
 
@@ -99,6 +101,20 @@ TEST_F(ObjectLifetime, ConstObjectRefusesChangesButAllowsReading) {
 TEST_F(ObjectLifetime, UserdataOfOtherKindsAreRefused) {
     lua_pushlightuserdata(L, this);
     lua_setglobal(L, "light");
+    // Another library's userdata, as large as ours, even one that starts with our magic number.
+    for (const char* name : {"foreign", "foreign_with_magic"}) {
+        void* block = lua_newuserdata(L, 2 * sizeof(bind::detail::Instance));
+        std::memset(block, 0xff, 2 * sizeof(bind::detail::Instance));
+        if (std::string(name) == "foreign_with_magic") std::memcpy(block, &bind::detail::instance_magic, 8);
+        luaL_newmetatable(L, name);
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, name);
+    }
+    EXPECT_EQ(run("api.Counter().bump(foreign)"), "test:1: bad argument #1 to 'bump' (Counter expected, got userdata)");
+    EXPECT_EQ(run("api.Counter().bump(foreign_with_magic)"),
+              "test:1: bad argument #1 to 'bump' (Counter expected, got userdata)");
+    EXPECT_EQ(run("api.counter_value(foreign_with_magic)"),
+              "test:1: bad argument #1 to 'counter_value' (Counter expected, got userdata)");
     EXPECT_EQ(run("api.shape_name(io.stdout)"), "test:1: bad argument #1 to 'shape_name' (Shape expected, got userdata)");
     EXPECT_EQ(run("api.shape_name(light)"), "test:1: bad argument #1 to 'shape_name' (Shape expected, got userdata)");
     EXPECT_EQ(run("api.Counter().bump(io.stdout)"), "test:1: bad argument #1 to 'bump' (Counter expected, got userdata)");

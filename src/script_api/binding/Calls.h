@@ -113,23 +113,17 @@ template <class R, class... A, class F, class... Self>
     });
 }
 
-// How a call finds its object at index 1. A method compares the object's metatable with its
-// class's by address (the metatable stays in the registry as long as the state lives); a property
-// accessor, run from __index or __newindex, looks its class up in the registry.
+// How a call finds its object at index 1. A method knows the address of its class's metatable
+// (which stays in the registry as long as the state lives) and tries the exact class first; a
+// property accessor, run from __index or __newindex, looks its class up in the registry.
 struct MethodSelf {
     const void* metatable;
 
     template <class T>
     [[gnu::always_inline]] T* find(lua_State* L, bool change) const {
-        if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-            const bool exact_class = lua_topointer(L, -1) == metatable;
-            lua_pop(L, 1);
-            const auto* instance = static_cast<const Instance*>(lua_touserdata(L, 1));
-            if (exact_class && instance->object && !(change && instance->is_const)) {
-                return static_cast<T*>(instance->object);
-            }
-        }
-        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
+        const unsigned need = change ? writable : need_object;
+        if (void* object = exact_object(L, 1, metatable, need)) return static_cast<T*>(object);
+        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), need));
     }
 };
 

@@ -78,11 +78,7 @@ void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
     }
     lua_rawgetp(L, LUA_REGISTRYINDEX, key);
     const int metatable = lua_gettop(L);
-    void* object = nullptr;
-    if (lua_type(L, idx) == LUA_TUSERDATA && lua_getmetatable(L, idx) && lua_rawequal(L, -1, metatable)) {
-        const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
-        if (instance->object && !((need & writable) && instance->is_const)) object = instance->object;
-    }
+    void* object = exact_object(L, idx, lua_topointer(L, metatable), need);
     if (!object) object = lookup_slow(L, idx, metatable, need);
     lua_settop(L, metatable - 1);
     return object;
@@ -110,6 +106,7 @@ Instance* new_instance(lua_State* L, int metatable_idx, std::size_t size, std::s
         const auto after_header = reinterpret_cast<std::uintptr_t>(instance + 1);
         *storage = reinterpret_cast<void*>((after_header + align - 1) / align * align);
     }
+    instance->metatable = lua_topointer(L, metatable_idx);
     lua_pushvalue(L, metatable_idx);
     lua_setmetatable(L, -2);
     return instance;

@@ -2,10 +2,15 @@
 // pushed and found again.
 //
 // Each Lua state holds, in its registry, one metatable per registered class, keyed by an address
-// unique to the C++ type. A userdata is one of ours only if its metatable is one of those, so a
-// userdata made by another library is never read as ours. Every such userdata starts with an
-// Instance. An object is either owned by its userdata (constructed inside it, destroyed once by
+// unique to the C++ type. Every userdata of ours starts with an Instance and has its class's
+// metatable. An object is either owned by its userdata (constructed inside it, destroyed once by
 // __gc) or referred to (owned by the engine; Lua never destroys it).
+//
+// Recognising our userdata: the general way is the metatable (a userdata is ours only if its
+// metatable holds a ClassInfo under our private key). Calls take a quicker way first: a userdata
+// at least as large as an Instance whose Instance carries our magic number and the address of the
+// expected class's metatable is exactly of that class. Another library's userdata cannot hold
+// that address, which scripts cannot learn, and one smaller than an Instance is never read.
 #pragma once
 
 #include "script_api/binding/errors.h"
@@ -13,6 +18,7 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -20,7 +26,11 @@
 namespace bind {
 namespace detail {
 
+inline constexpr std::uint64_t instance_magic = 0x7477'62696e64'2e2e;
+
 struct Instance {
+    std::uint64_t magic = instance_magic;
+    const void* metatable = nullptr;   // the address of the class's metatable
     void* object = nullptr;            // as the class of the userdata's metatable; null once destroyed
     void (*destroy)(void*) = nullptr;  // set while the userdata owns the object
     bool is_const = false;
@@ -65,6 +75,17 @@ const ClassInfo* class_of_metatable(lua_State* L, int metatable_idx);
 const char* registered_type_name(lua_State* L, int idx);
 // The object of class `found` as its base class `wanted`, or null if `wanted` is not on its chain.
 void* as_class(const ClassInfo* found, void* object, const ClassInfo* wanted);
+
+// The object at idx if it is exactly of the class whose metatable is at that address and usable as
+// `need` asks, else null (nil, other values, base classes and errors are for lookup_registered).
+inline void* exact_object(lua_State* L, int idx, const void* metatable, unsigned need) {
+    const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
+    if (instance && lua_rawlen(L, idx) >= sizeof(Instance) && instance->magic == instance_magic &&
+        instance->metatable == metatable && !((need & writable) && instance->is_const)) {
+        return instance->object;
+    }
+    return nullptr;
+}
 
 // The object at idx as the registered class `key`, or a Lua error: see check<T>.
 void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need);
