@@ -55,6 +55,19 @@ struct Square : Padding, Shape {
 // Registers the test classes and functions in the namespace `api` (TestApi.cpp).
 void register_test_api(lua_State* L);
 
+// A class whose constructor and method report failures by throwing, as engine classes do.
+class Named {
+public:
+    explicit Named(const std::string& name) : name_(name.empty() ? throw std::invalid_argument("empty name") : name) {}
+    void rename(std::string name) {
+        if (name.empty()) throw std::invalid_argument("empty name");
+        name_ = std::move(name);
+    }
+
+private:
+    std::string name_;
+};
+
 class LuaFixture : public ::testing::Test {
 protected:
     LuaFixture() : state_(luaL_newstate(), &lua_close), L(state_.get()) {

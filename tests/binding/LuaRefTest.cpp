@@ -70,6 +70,9 @@ TEST_F(LuaRefs, AnEngineObjectCallsItsCallbackAndAFailureReachesTheScript) {
     ok("b = api.Button()\n"
        "b:set_on_click(function(x, button) return x > 2 and button == b end)\n"
        "assert(b:click(3) == true and b:click(1) == false)");
+    ok("coroutine.wrap(function() b:set_on_click(function() return 'from a coroutine' end) end)()");
+    collect();
+    EXPECT_EQ(eval("b:click(1)"), "true");  // the reference outlives the coroutine it was made in
     EXPECT_EQ(run("b:set_on_click(function() error('bad click') end)\n"
                   "b:click(1)"),
               "test:2: test:1: bad click");

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"api.Counter.reset = print", "test:1: no writable variable 'reset'"},
         // classes scripts cannot make, and exceptions from the engine
         Misuse{"api.Shape()", "test:1: class 'Shape' has no constructor"},
-        Misuse{"api.fail('disk full')", "test:1: disk full"}));
+        Misuse{"api.fail('disk full')", "test:1: disk full"},
+        Misuse{"api.Named('')", "test:1: empty name"},
+        Misuse{"api.Named('a'):rename('')", "test:1: empty name"},
+        Misuse{"api.Named()", "test:1: bad argument #1 to 'Named' (string expected, got no value)"}));
 
 }  // namespace
 }  // namespace binding_test

@@ -59,6 +59,24 @@ TEST_F(Registration, RegisteringAgainAddsAndKeepsWhatWasThere) {
     EXPECT_EQ(eval("c:add(1, 2)"), "3");  // existing objects see the additions too
 }
 
+struct Plain {
+    int n = 1;
+};
+struct PlainChild : Plain {};
+
+TEST_F(Registration, ABasesFirstPropertyReachesObjectsOfDerivedClassesMadeBefore) {
+    bind::Namespace::global(L, "api")
+        .begin_class<Plain>("Plain")
+            .function("get", +[](const Plain& p) { return p.n; })
+        .end_class()
+        .derive_class<PlainChild, Plain>("PlainChild")
+            .constructor<>()
+        .end_class();
+    ok("child = api.PlainChild(); assert(child:get() == 1 and child.n == nil)");
+    bind::Namespace::global(L, "api").begin_class<Plain>("Plain").property("n", &Plain::n).end_class();
+    ok("child.n = 5; assert(child.n == 5 and child:get() == 5)");
+}
+
 TEST_F(Registration, TheSameClassServesSeveralStates) {
     std::unique_ptr<lua_State, decltype(&lua_close)> other(luaL_newstate(), &lua_close);
     luaL_openlibs(other.get());

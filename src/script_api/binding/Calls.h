@@ -197,7 +197,7 @@ int method_thunk(lua_State* L) {  // upvalue 1: MethodData<F>
 
 template <class T, class... A>
 int constructor_thunk(lua_State* L) {  // upvalue 1: the class metatable
-    lua_remove(L, 1);  // the class table: arguments are numbered as the script wrote them
+    if (lua_gettop(L) > 0) lua_remove(L, 1);  // the class table: arguments count as the script wrote them
     auto held = ArgList<A...>::check(L, 1);
     return guarded(L, [&] {
         construct_owned<T>(L, lua_upvalueindex(1), [&] {
