@@ -139,6 +139,24 @@ TEST(Console, TheInterpreterOfAScriptsLuaMainRunsInThatStateAndKeepsItAlive) {
     EXPECT_EQ(r.err, "error calling 'print' (attempt to call a nil value)\n") << r.describe();
 }
 
+TEST(Console, OnlyOneConsoleReadsStandardInput) {
+    GameFixture game;
+    game.file("scripts/main.lua", R"(
+        function zari.load()
+            other = zari_cpp.LuaMain()
+            other:open_console()           -- this one reads standard input from now on
+            zari.lua_main:open_console()   -- a second reader would split the lines with the first
+            os.exit(0)
+        end
+    )");
+    e2e::RunOptions options;
+    options.keep_stdin_open = true;
+    RunResult r = game.run(options);
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, std::string(banner) + "> \nStandard input is already read by another console\n" + banner + "> ")
+        << r.describe();
+}
+
 TEST(Console, EndOfInputIsReportedOnceAndTheGameGoesOn) {
     GameFixture game;
     game.file("scripts/boot.lua", "function zari.boot(app) game_app = app return 'nogui' end");
