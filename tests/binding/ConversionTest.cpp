@@ -21,6 +21,10 @@ struct Received {
 
 Counter shared_counter;
 
+struct Opaque;  // a handle type that is never defined, like SDL_Window
+int opaque_storage = 0;
+Opaque* const opaque_handle = reinterpret_cast<Opaque*>(&opaque_storage);
+
 class Conversion : public LuaFixture {
 protected:
     Conversion() {
@@ -41,7 +45,11 @@ protected:
             .function("shared", +[]() -> Counter& { return shared_counter; })
             .function("shared_or_null", +[](bool give) { return give ? &shared_counter : nullptr; })
             .function("copy_of", +[](const Counter& c) { return c; })
-            .function("state_and_number", +[](lua_State* state, double x) { return lua_gettop(state) + x; });
+            .function("state_and_number", +[](lua_State* state, double x) { return lua_gettop(state) + x; })
+            .function("handle", +[] { return opaque_handle; })
+            .function("is_handle", +[](Opaque* o) { return o == opaque_handle; })
+            .begin_class<Opaque>("Opaque")
+            .end_class();
     }
 };
 
@@ -98,6 +106,11 @@ TEST_F(Conversion, ResultsOfEveryKind) {
     EXPECT_EQ(eval("conv.shared_or_null(false) == nil and conv.shared_or_null(true) == conv.shared()"), "true");
     EXPECT_EQ(eval("conv.state_and_number(10)"), "11");  // lua_State* takes no argument
     EXPECT_EQ(eval("select('#', api.two_results()) .. ' ' .. select(2, api.two_results())"), "2 two");
+}
+
+TEST_F(Conversion, HandlesOfUndefinedTypesCrossAsReferredToObjects) {
+    EXPECT_EQ(eval("conv.is_handle(conv.handle()) and not conv.is_handle(nil) and not conv.is_handle()"), "true");
+    EXPECT_EQ(run("conv.is_handle(api.Counter())"), "test:1: bad argument #1 to 'is_handle' (Opaque expected, got Counter)");
 }
 
 TEST_F(Conversion, ObjectsByReferenceStayTheEnginesAndByValueBecomeOwnedCopies) {

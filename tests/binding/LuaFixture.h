@@ -100,6 +100,13 @@ protected:
 
     void collect() { lua_gc(L, LUA_GCCOLLECT, 0); }
 
+    // Hands an engine-owned object to scripts as the global `name`.
+    template <class T>
+    void share(const char* name, T* object) {
+        bind::push_ref(L, object);
+        lua_setglobal(L, name);
+    }
+
     std::unique_ptr<lua_State, decltype(&lua_close)> state_;
     lua_State* L;
 };

@@ -50,8 +50,7 @@ TEST_F(ObjectLifetime, ObjectsLeftAtCloseAreDestroyed) {
 TEST_F(ObjectLifetime, ReferredToObjectsAreNeverDestroyedByLua) {
     {
         Counter engine_counter;
-        bind::push_ref(L, &engine_counter);
-        lua_setglobal(L, "engine_counter");
+        share("engine_counter", &engine_counter);
         ok("engine_counter:bump(); api.bump(engine_counter); local copy = engine_counter; copy = nil");
         collect();
         EXPECT_EQ(engine_counter.value, 2);
@@ -76,16 +75,14 @@ TEST_F(ObjectLifetime, DerivedObjectIsAcceptedAsItsBaseAndHasItsMembers) {
 
 TEST_F(ObjectLifetime, BaseObjectIsNotAcceptedAsDerived) {
     Shape shape;
-    bind::push_ref(L, &shape);
-    lua_setglobal(L, "shape");
+    share("shape", &shape);
     EXPECT_EQ(run("local area = api.Square().area; area(shape)"),
               "test:1: bad argument #1 to 'area' (Square expected, got Shape)");
 }
 
 TEST_F(ObjectLifetime, ConstObjectRefusesChangesButAllowsReading) {
     const Counter fixed(3);
-    bind::push_ref(L, &fixed);
-    lua_setglobal(L, "fixed");
+    share("fixed", &fixed);
     ok("assert(fixed.value == 3 and fixed.checked_value == 3 and fixed:add(1, 2) == 3)\n"
        "assert(api.counter_value(fixed) == 3)");
     EXPECT_EQ(run("fixed:bump()"), "test:1: calling 'bump' on bad self (cannot be const)");
@@ -126,12 +123,9 @@ TEST_F(ObjectLifetime, UserdataOfOtherKindsAreRefused) {
 
 TEST_F(ObjectLifetime, ObjectsPrintTheirClassAndCompareByIdentity) {
     Square square;
-    bind::push_ref(L, &square);
-    lua_setglobal(L, "as_square");
-    bind::push_ref(L, static_cast<Shape*>(&square));
-    lua_setglobal(L, "as_shape");
-    bind::push_ref(L, &square);
-    lua_setglobal(L, "again");
+    share("as_square", &square);
+    share("as_shape", static_cast<Shape*>(&square));
+    share("again", &square);
     EXPECT_EQ(eval("tostring(as_square):match('^Square: 0x%x+$') ~= nil"), "true");
     EXPECT_EQ(eval("as_square == again and as_square == as_shape and as_shape == as_square"), "true");
     EXPECT_EQ(eval("as_square == api.Square() or api.Counter() == api.Counter()"), "false");

@@ -10,7 +10,12 @@
 // Objects are either owned by their userdata (made by a script through a constructor, or by
 // push_owned; destroyed once by __gc) or referred to (push_ref; the engine owns them and Lua never
 // destroys them). Misuse by scripts raises Lua errors worded in errors.cpp; exceptions thrown by
-// bound engine code become Lua errors carrying their what() text.
+// bound engine code become Lua errors carrying their what() text, prefixed by the script position.
+//
+// Bound C++ code reports failures by throwing, never by raising a Lua error itself: a Lua error
+// would jump over the destructors of the converted arguments. Only lua_CFunctions (registered
+// unchanged) raise Lua errors, after checking their arguments with check/to/luaL_check*.
+// Pushing an object of a class not registered in that state is a Lua error; register first.
 #pragma once
 
 #include "script_api/binding/ClassRegistry.h"

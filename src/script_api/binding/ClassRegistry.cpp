@@ -22,6 +22,20 @@ void* as_base(const ClassInfo* found, void* object, const ClassInfo* wanted) {
     return object;
 }
 
+void* lookup_slow(lua_State* L, int idx, int metatable_idx, unsigned need) {
+    const int type = lua_type(L, idx);
+    if (type == LUA_TNIL && (need & nil_allowed)) return nullptr;
+    const ClassInfo* wanted = class_of_metatable(L, metatable_idx);
+    if (!wanted) errors::unregistered_class(L);
+    if (type == LUA_TNIL) errors::nil_reference(L, idx);
+    const ClassInfo* found = class_of(L, idx);
+    if (!found || !derives_from(found, wanted)) errors::wrong_class(L, idx, wanted->name);
+    const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
+    if (!instance->object) errors::destroyed_object(L, idx, wanted->name);
+    if ((need & writable) && instance->is_const) errors::const_argument(L, idx);
+    return as_base(found, instance->object, wanted);
+}
+
 }  // namespace
 
 void* as_class(const ClassInfo* found, void* object, const ClassInfo* wanted) {
@@ -47,24 +61,6 @@ const char* registered_type_name(lua_State* L, int idx) {
     const ClassInfo* info = class_of(L, idx);
     return info ? info->name : luaL_typename(L, idx);
 }
-
-namespace {
-
-void* lookup_slow(lua_State* L, int idx, int metatable_idx, unsigned need) {
-    const int type = lua_type(L, idx);
-    if (type == LUA_TNIL && (need & nil_allowed)) return nullptr;
-    const ClassInfo* wanted = class_of_metatable(L, metatable_idx);
-    if (!wanted) errors::unregistered_class(L);
-    if (type == LUA_TNIL) errors::nil_reference(L, idx);
-    const ClassInfo* found = class_of(L, idx);
-    if (!found || !derives_from(found, wanted)) errors::wrong_class(L, idx, wanted->name);
-    const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
-    if (!instance->object) errors::destroyed_object(L, idx, wanted->name);
-    if ((need & writable) && instance->is_const) errors::const_argument(L, idx);
-    return as_base(found, instance->object, wanted);
-}
-
-}  // namespace
 
 void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
     idx = lua_absindex(L, idx);

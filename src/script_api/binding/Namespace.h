@@ -205,6 +205,9 @@ private:
         if constexpr (std::is_class_v<F>) {
             add_accessor(name, part, +f);
         } else {
+            static_assert(std::is_member_function_pointer_v<F> || std::is_function_v<std::remove_pointer_t<F>>,
+                          "a property is a data member or getter and setter functions; "
+                          "a static member can only be a read_only constant");
             detail::push_accessor(L_, &detail::run_accessor<T, F>, f);
             detail::set_class_member(L_, key(), part, name);
             detail::note_property(L_, key());

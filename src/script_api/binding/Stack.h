@@ -70,19 +70,13 @@ struct Value<bool> {
 };
 
 template <class V>
-    requires(std::is_integral_v<V> && !std::is_same_v<V, bool>)
+    requires(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>)
 struct Value<V> {
     using held = V;
-    static held check(lua_State* L, int idx) { return to_integer<V>(check_number(L, idx)); }
-    static V pass(lua_State*, held h) { return h; }
-    static void push(lua_State* L, V v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
-};
-
-template <class V>
-    requires std::is_floating_point_v<V>
-struct Value<V> {
-    using held = V;
-    static held check(lua_State* L, int idx) { return static_cast<V>(check_number(L, idx)); }
+    static held check(lua_State* L, int idx) {
+        if constexpr (std::is_integral_v<V>) return to_integer<V>(check_number(L, idx));
+        else return static_cast<V>(check_number(L, idx));
+    }
     static V pass(lua_State*, held h) { return h; }
     static void push(lua_State* L, V v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
