@@ -62,64 +62,56 @@ Uint32 repeating_callback(Uint32 interval_ms, void* param) {
     return interval_ms;  // again after the same period
 }
 
-}  // namespace
-
-// The schedule logic both timers share; they differ in their callback, their texts, and in whether
-// SDL may already have dropped the timer by itself.
-struct TimerCallbacks {
-    struct Kind {
-        SDL_TimerCallback callback;
-        bool dropped_after_firing;  // a one-shot timer is forgotten by SDL once its callback ran
-        const char* add_failed;
-    };
-
-    template <class Timer>
-    static void cancel(Timer& timer, const Kind& kind, const char* remove_failed) {
-        if (timer.timer_id_ != 0) {
-            bool removed = SDL_RemoveTimer(timer.timer_id_) == SDL_TRUE;
-            if (!removed && !(kind.dropped_after_firing && timer.fired_.load())) {
-                fatal_sdl_error(remove_failed);
-            }
-            timer.timer_id_ = 0;
-        }
-        if (timer.ticket_ != 0) {
-            ticket_book().withdraw(timer.ticket_);
-            timer.ticket_ = 0;
-        }
-    }
-
-    template <class Timer>
-    static void start(Timer& timer, const Kind& kind, const char* remove_failed, int milliseconds) {
-        cancel(timer, kind, remove_failed);
-        timer.interval_ms_ = milliseconds;
-        timer.fired_.store(false);
-        timer.ticket_ = ticket_book().issue(&timer.fired_, milliseconds);
-        timer.timer_id_ = SDL_AddTimer(static_cast<Uint32>(milliseconds), kind.callback, ticket_param(timer.ticket_));
-        if (timer.timer_id_ == 0) {
-            fatal_sdl_error(kind.add_failed);
-        }
-    }
+// What sets the two timers apart.
+struct TimerKind {
+    SDL_TimerCallback callback;
+    bool dropped_after_firing;  // SDL forgets a one-shot timer once its callback ran
+    const char* add_failed;
 };
 
-namespace {
+constexpr TimerKind one_shot{one_shot_callback, true, "OneShotTimer SDL_AddTimer failed"};
+constexpr TimerKind repeating{repeating_callback, false, "RepeatingTimer SDL_AddTimer failed"};
 
-constexpr TimerCallbacks::Kind one_shot{one_shot_callback, true, "OneShotTimer SDL_AddTimer failed"};
-constexpr TimerCallbacks::Kind repeating{repeating_callback, false, "RepeatingTimer SDL_AddTimer failed"};
+void cancel_timer(tw::TimerSchedule& schedule, const TimerKind& kind, const char* remove_failed) {
+    if (schedule.timer_id != 0) {
+        bool removed = SDL_RemoveTimer(schedule.timer_id) == SDL_TRUE;
+        if (!removed && !(kind.dropped_after_firing && schedule.fired.load())) {
+            fatal_sdl_error(remove_failed);
+        }
+        schedule.timer_id = 0;
+    }
+    if (schedule.ticket != 0) {
+        ticket_book().withdraw(schedule.ticket);
+        schedule.ticket = 0;
+    }
+}
+
+void schedule_timer(tw::TimerSchedule& schedule, const TimerKind& kind, const char* remove_failed, int milliseconds) {
+    cancel_timer(schedule, kind, remove_failed);
+    schedule.interval_ms = milliseconds;
+    schedule.fired.store(false);
+    schedule.ticket = ticket_book().issue(&schedule.fired, milliseconds);
+    schedule.timer_id =
+        SDL_AddTimer(static_cast<Uint32>(milliseconds), kind.callback, ticket_param(schedule.ticket));
+    if (schedule.timer_id == 0) {
+        fatal_sdl_error(kind.add_failed);
+    }
+}
 
 }  // namespace
 
-OneShotTimer::~OneShotTimer() { TimerCallbacks::cancel(*this, one_shot, "OneShotTimer Delete Error ="); }
+OneShotTimer::~OneShotTimer() { cancel_timer(schedule_, one_shot, "OneShotTimer Delete Error ="); }
 
-bool OneShotTimer::is_expired() { return fired_.load(); }
+bool OneShotTimer::is_expired() { return schedule_.fired.load(); }
 
 void OneShotTimer::start(int milliseconds) {
-    TimerCallbacks::start(*this, one_shot, "OneShotTimer Delete Error =", milliseconds);
+    schedule_timer(schedule_, one_shot, "OneShotTimer Delete Error =", milliseconds);
 }
 
-RepeatingTimer::~RepeatingTimer() { TimerCallbacks::cancel(*this, repeating, "RepeatingTimer Delete Error ="); }
+RepeatingTimer::~RepeatingTimer() { cancel_timer(schedule_, repeating, "RepeatingTimer Delete Error ="); }
 
-bool RepeatingTimer::test_and_clear() { return fired_.exchange(false); }
+bool RepeatingTimer::test_and_clear() { return schedule_.fired.exchange(false); }
 
 void RepeatingTimer::start(int milliseconds) {
-    TimerCallbacks::start(*this, repeating, "RepeatingTimer remove Error =", milliseconds);
+    schedule_timer(schedule_, repeating, "RepeatingTimer remove Error =", milliseconds);
 }

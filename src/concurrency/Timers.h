@@ -10,6 +10,18 @@
 #include <atomic>
 #include <cstdint>
 
+namespace tw {
+
+// What both timers keep about their schedule.
+struct TimerSchedule {
+    std::atomic<bool> fired{false};  // raised by SDL's timer thread
+    int interval_ms = 0;             // the interval given to the last start
+    int timer_id = 0;                // SDL's id of the scheduled timer, 0 while none was started
+    std::uint64_t ticket = 0;        // the schedule the callback may report for; 0 while none
+};
+
+}  // namespace tw
+
 class OneShotTimer {
 public:
     OneShotTimer() = default;
@@ -23,11 +35,7 @@ public:
     virtual void start(int milliseconds);
 
 private:
-    friend struct TimerCallbacks;
-    std::atomic<bool> fired_{false};
-    int interval_ms_ = 0;
-    int timer_id_ = 0;
-    std::uint64_t ticket_ = 0;  // the schedule the callback may report for; 0 while none
+    tw::TimerSchedule schedule_;
 };
 
 class RepeatingTimer {
@@ -43,9 +51,5 @@ public:
     virtual void start(int milliseconds);
 
 private:
-    friend struct TimerCallbacks;
-    std::atomic<bool> fired_{false};
-    int interval_ms_ = 0;
-    int timer_id_ = 0;
-    std::uint64_t ticket_ = 0;
+    tw::TimerSchedule schedule_;
 };
