@@ -18,7 +18,6 @@ namespace {
 // main.lua: calls switch_to_program with the given Lua arguments in load, then runs three frames.
 std::string switching_main(const std::string& arguments) {
     return R"(
-if (zari_cpp or {}).switch_to_program == nil then print('switch_to_program is not registered') os.exit(0) end
 function zari.load()
     local result, message = zari_cpp.switch_to_program()" + arguments + R"()
     print('switch gave', tostring(result), message)
@@ -31,30 +30,22 @@ end
 )";
 }
 
-bool skipped_until_registered(const RunResult& r) { return r.out == "switch_to_program is not registered\n"; }
-
-TEST(ProgramSwitch, AMissingProgramLeavesTheGameRunning) {
+TEST(GameProgramSwitch, AMissingProgramLeavesTheGameRunning) {
     GameFixture game;
     game.file("scripts/main.lua", switching_main("'/nonexistent/program', '-a'"));
     const RunResult r = game.run();
-    if (skipped_until_registered(r)) {
-        GTEST_SKIP() << "zari_cpp.switch_to_program is not registered yet";
-    }
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_THAT(r.out, HasSubstr("switch gave\tnil\tFailed to switch\nstill running\n")) << r.describe();
     EXPECT_THAT(r.err, HasSubstr("Execv error: No such file or directory\n")) << r.describe();
 }
 
-TEST(ProgramSwitch, TheProgramTakesOverTheProcessWithTheGivenArguments) {
+TEST(GameProgramSwitch, TheProgramTakesOverTheProcessWithTheGivenArguments) {
     GameFixture game;
     const std::filesystem::path program = game.root() / "print_args.sh";
     std::ofstream(program) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '[%s]' \"$a\"; done\nexit 5\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     game.file("scripts/main.lua", switching_main("'" + program.string() + "', '-a', 'b'"));
     const RunResult r = game.run();
-    if (skipped_until_registered(r)) {
-        GTEST_SKIP() << "zari_cpp.switch_to_program is not registered yet";
-    }
     // The program's exit status is the process's: the engine ran nothing more, not even quit.
     EXPECT_TRUE(r.exited_with(5)) << r.describe();
     EXPECT_THAT(r.out, HasSubstr("[" + program.string() + "][-a][b]")) << r.describe();
