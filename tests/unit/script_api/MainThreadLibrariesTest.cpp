@@ -122,7 +122,7 @@ TEST(MainThreadLibraries, JoystickEventsReachUnknownEventWithReadableFields) {
 constexpr const char* main_thread_names = R"(
     local cpp = zari_cpp or {}
     local names = {
-        type(cpp.SDL_GetError), type(cpp.SDL_ClearError), type(cpp.SDL_SetError),
+        type(cpp.SDL_ClearError), type(cpp.SDL_SetError),  -- SDL_GetError is a basic library's
         type(cpp.LuaCommandLineInterpreter), type(cpp.SDL_Event), type(cpp.SDL_JoyAxisEvent),
         type(cpp.SDL_DropEvent), type(zari.lua_main), type(zari.SDL_EventType),
     }
@@ -139,7 +139,7 @@ TEST(MainThreadLibraries, OnlyTheMainStateGetsThem) {
     lua_State* main_state = app.lua_main().get_lua_state();
 
     EXPECT_EQ(evaluate(main_state, main_thread_names),
-              "function function function table table table table userdata table");
+              "function function table table table table userdata table");
     EXPECT_EQ(evaluate(main_state, R"(
         local t, count = zari.SDL_EventType, 0
         for _ in pairs(t) do count = count + 1 end
@@ -160,7 +160,7 @@ TEST(MainThreadLibraries, OnlyTheMainStateGetsThem) {
 
     LuaMain thread_state;  // as a script prepares one for a Lua thread
     app.setup_tw_lua_state(&thread_state);
-    EXPECT_EQ(evaluate(thread_state.get_lua_state(), main_thread_names), "nil nil nil nil nil nil nil nil nil");
+    EXPECT_EQ(evaluate(thread_state.get_lua_state(), main_thread_names), "nil nil nil nil nil nil nil nil");
 }
 
 }  // namespace
