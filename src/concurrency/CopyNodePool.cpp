@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace tw::copy_node_pool {
 namespace {
@@ -59,6 +60,8 @@ private:
     FreeBlock* first_ = nullptr;
     std::size_t count_ = 0;
 };
+
+static_assert(std::is_trivially_destructible_v<SharedBatches>);
 
 SharedBatches& shared_batches() {
     static SharedBatches batches;
