@@ -113,17 +113,12 @@ template <class R, class... A, class F, class... Self>
     });
 }
 
-// How a call finds its object at index 1. A method knows the address of its class's metatable
-// (which stays in the registry as long as the state lives) and tries the exact class first; a
-// property accessor, run from __index or __newindex, looks its class up in the registry.
+// How a call finds its object at index 1: a method raises "cannot be const" as an argument error,
+// a property writer as an error of the assignment.
 struct MethodSelf {
-    const void* metatable;
-
     template <class T>
     [[gnu::always_inline]] T* find(lua_State* L, bool change) const {
-        const unsigned need = change ? writable : need_object;
-        if (void* object = exact_object(L, 1, metatable, need)) return static_cast<T*>(object);
-        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), need));
+        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
     }
 };
 
@@ -182,17 +177,9 @@ int function_thunk(lua_State* L) {  // upvalue 1: F
     return call_free(L, upvalue_callable<F>(L, 1));
 }
 
-// A method's upvalue: the function, and the address of its class's metatable.
-template <class F>
-struct MethodData {
-    const void* metatable;
-    F f;
-};
-
 template <class T, class F>
-int method_thunk(lua_State* L) {  // upvalue 1: MethodData<F>
-    const auto& data = upvalue_callable<MethodData<F>>(L, 1);
-    return call_on_object<T>(L, MethodSelf{data.metatable}, 2, data.f);
+int method_thunk(lua_State* L) {  // upvalue 1: F
+    return call_on_object<T>(L, MethodSelf{}, 2, upvalue_callable<F>(L, 1));
 }
 
 template <class T, class... A>

@@ -62,7 +62,7 @@ const char* registered_type_name(lua_State* L, int idx) {
     return info ? info->name : luaL_typename(L, idx);
 }
 
-void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
+void* lookup_other(lua_State* L, int idx, const void* key, unsigned need) {
     idx = lua_absindex(L, idx);
     if (idx > lua_gettop(L)) {  // no value: answer before pushing anything takes its place
         if (need & nil_allowed) return nullptr;
@@ -74,8 +74,7 @@ void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
     }
     lua_rawgetp(L, LUA_REGISTRYINDEX, key);
     const int metatable = lua_gettop(L);
-    void* object = exact_object(L, idx, lua_topointer(L, metatable), need);
-    if (!object) object = lookup_slow(L, idx, metatable, need);
+    void* object = lookup_slow(L, idx, metatable, need);
     lua_settop(L, metatable - 1);
     return object;
 }
@@ -93,7 +92,8 @@ void* try_object(lua_State* L, int idx, const void* key, bool need_writable) {
 
 Instance* new_instance(lua_State* L, int metatable_idx, std::size_t size, std::size_t align, void** storage) {
     metatable_idx = lua_absindex(L, metatable_idx);
-    if (!class_of_metatable(L, metatable_idx)) errors::unregistered_class(L);
+    const ClassInfo* info = class_of_metatable(L, metatable_idx);
+    if (!info) errors::unregistered_class(L);
     // Lua aligns userdata for doubles and pointers only: leave room to align stricter classes.
     const std::size_t slack = align > alignof(Instance) ? align - 1 : 0;
     void* block = lua_newuserdata(L, sizeof(Instance) + slack + size);
@@ -102,7 +102,7 @@ Instance* new_instance(lua_State* L, int metatable_idx, std::size_t size, std::s
         const auto after_header = reinterpret_cast<std::uintptr_t>(instance + 1);
         *storage = reinterpret_cast<void*>((after_header + align - 1) / align * align);
     }
-    instance->metatable = lua_topointer(L, metatable_idx);
+    instance->key = info->key;
     lua_pushvalue(L, metatable_idx);
     lua_setmetatable(L, -2);
     return instance;

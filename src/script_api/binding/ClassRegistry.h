@@ -7,10 +7,11 @@
 // __gc) or referred to (owned by the engine; Lua never destroys it).
 //
 // Recognising our userdata: the general way is the metatable (a userdata is ours only if its
-// metatable holds a ClassInfo under our private key). Calls take a quicker way first: a userdata
-// at least as large as an Instance whose Instance carries our magic number and the address of the
-// expected class's metatable is exactly of that class. Another library's userdata cannot hold
-// that address, which scripts cannot learn, and one smaller than an Instance is never read.
+// metatable holds a ClassInfo under our private key). Lookups try a quicker way first: a userdata
+// at least as large as an Instance whose Instance carries our magic number and the key of the
+// class asked for is exactly of that class. Another library's userdata does not hold our magic
+// number next to the address of one of our static keys, and one smaller than an Instance is never
+// read.
 #pragma once
 
 #include "script_api/binding/errors.h"
@@ -30,7 +31,7 @@ inline constexpr std::uint64_t instance_magic = 0x7477'62696e64'2e2e;
 
 struct Instance {
     std::uint64_t magic = instance_magic;
-    const void* metatable = nullptr;   // the address of the class's metatable
+    const void* key = nullptr;         // the class key of the userdata's class
     void* object = nullptr;            // as the class of the userdata's metatable; null once destroyed
     void (*destroy)(void*) = nullptr;  // set while the userdata owns the object
     bool is_const = false;
@@ -38,6 +39,7 @@ struct Instance {
 
 // One registered class in one state; a userdata kept alive by the class's metatable.
 struct ClassInfo {
+    const void* key = nullptr;          // the class key, as in the registry
     const ClassInfo* base = nullptr;
     void* (*to_base)(void*) = nullptr;  // converts an object pointer of this class to its base
     bool has_properties = false;
@@ -76,19 +78,26 @@ const char* registered_type_name(lua_State* L, int idx);
 // The object of class `found` as its base class `wanted`, or null if `wanted` is not on its chain.
 void* as_class(const ClassInfo* found, void* object, const ClassInfo* wanted);
 
-// The object at idx if it is exactly of the class whose metatable is at that address and usable as
-// `need` asks, else null (nil, other values, base classes and errors are for lookup_registered).
-inline void* exact_object(lua_State* L, int idx, const void* metatable, unsigned need) {
+// The object at idx if it is exactly of the class `key` and usable as `need` asks, else null
+// (nil, other values, derived classes and errors are for lookup_other).
+inline void* exact_object(lua_State* L, int idx, const void* key, unsigned need) {
     const auto* instance = static_cast<const Instance*>(lua_touserdata(L, idx));
     if (instance && lua_rawlen(L, idx) >= sizeof(Instance) && instance->magic == instance_magic &&
-        instance->metatable == metatable && !((need & writable) && instance->is_const)) {
+        instance->key == key && !((need & writable) && instance->is_const)) {
         return instance->object;
     }
     return nullptr;
 }
 
+// What exact_object leaves: nil, missing values, objects of derived classes, and every error.
+void* lookup_other(lua_State* L, int idx, const void* key, unsigned need);
+
 // The object at idx as the registered class `key`, or a Lua error: see check<T>.
-void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need);
+inline void* lookup_registered(lua_State* L, int idx, const void* key, unsigned need) {
+    if (void* object = exact_object(L, idx, key, need)) return object;
+    return lookup_other(L, idx, key, need);
+}
+
 // The object at idx as that class, or null for anything else; never raises.
 void* try_object(lua_State* L, int idx, const void* key, bool need_writable);
 

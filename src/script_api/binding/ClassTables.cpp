@@ -195,6 +195,7 @@ void open_class(lua_State* L, const void* key, const char* name) {
     char* stored_name = reinterpret_cast<char*>(info + 1);
     std::memcpy(stored_name, name, length + 1);
     info->name = stored_name;
+    info->key = key;
     lua_rawsetp(L, metatable, &class_info_field);
 
     const int methods = new_part(L, metatable, &methods_field);

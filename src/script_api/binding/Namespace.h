@@ -118,10 +118,7 @@ public:
             if constexpr (detail::is_raw_function_v<F>) {
                 lua_pushcfunction(L_, f);
             } else {
-                lua_rawgetp(L_, LUA_REGISTRYINDEX, key());
-                const void* metatable = lua_topointer(L_, -1);
-                lua_pop(L_, 1);
-                detail::push_callable(L_, detail::MethodData<F>{metatable, f});
+                detail::push_callable(L_, f);
                 lua_pushcclosure(L_, &detail::method_thunk<T, F>, 1);
             }
             detail::set_class_member(L_, key(), detail::ClassPart::methods, name);
