@@ -4,6 +4,7 @@
 #include "app/Diagnostics.h"
 #include "app/GameApplication.h"
 #include "app/LuaMain.h"
+#include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/SdlEventMirror.h"
 #include "script_api/binding/Binding.h"
@@ -29,24 +30,7 @@ int get_cli(lua_State* L) {
     return 1;
 }
 
-struct NamedNumber {
-    const char* name;
-    lua_Number value;
-};
-
-constexpr NamedNumber controller_buttons[] = {
-    {"SDL_CONTROLLER_BUTTON_INVALID", -1},      {"SDL_CONTROLLER_BUTTON_A", 0},
-    {"SDL_CONTROLLER_BUTTON_B", 1},             {"SDL_CONTROLLER_BUTTON_X", 2},
-    {"SDL_CONTROLLER_BUTTON_Y", 3},             {"SDL_CONTROLLER_BUTTON_BACK", 4},
-    {"SDL_CONTROLLER_BUTTON_GUIDE", 5},         {"SDL_CONTROLLER_BUTTON_START", 6},
-    {"SDL_CONTROLLER_BUTTON_LEFTSTICK", 7},     {"SDL_CONTROLLER_BUTTON_RIGHTSTICK", 8},
-    {"SDL_CONTROLLER_BUTTON_LEFTSHOULDER", 9},  {"SDL_CONTROLLER_BUTTON_RIGHTSHOULDER", 10},
-    {"SDL_CONTROLLER_BUTTON_DPAD_UP", 11},      {"SDL_CONTROLLER_BUTTON_DPAD_DOWN", 12},
-    {"SDL_CONTROLLER_BUTTON_DPAD_LEFT", 13},    {"SDL_CONTROLLER_BUTTON_DPAD_RIGHT", 14},
-    {"SDL_CONTROLLER_BUTTON_MAX", 15},
-};
-
-constexpr NamedNumber event_types[] = {
+constexpr tw::NamedNumber event_types[] = {
     {"SDL_FIRSTEVENT", 0},
     {"SDL_QUIT", 0x100},
     {"SDL_APP_TERMINATING", 0x101},
@@ -98,14 +82,6 @@ constexpr NamedNumber event_types[] = {
     {"SDL_LASTEVENT", 0xFFFF},
 };
 
-template <std::size_t N>
-void set_numbers(lua_State* L, const NamedNumber (&entries)[N]) {
-    for (const NamedNumber& entry : entries) {
-        lua_pushnumber(L, entry.value);
-        lua_setfield(L, -2, entry.name);
-    }
-}
-
 void register_classes_and_functions(lua_State* L) {
     bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
     ns.function("SDL_GetError", &SDL_GetError)
@@ -140,9 +116,9 @@ void set_up_main_thread_libraries(LuaMain* lua_main) {
     lua_main->push_callback_table();
     bind::push_ref(L, lua_main);
     lua_setfield(L, -2, "lua_main");
-    lua_createtable(L, 0, static_cast<int>(std::size(controller_buttons) + std::size(event_types)));
-    set_numbers(L, controller_buttons);
-    set_numbers(L, event_types);
+    lua_createtable(L, 0, static_cast<int>(std::size(tw::controller_buttons) + std::size(event_types)));
+    tw::set_numbers(L, tw::controller_buttons);
+    tw::set_numbers(L, event_types);
     lua_setfield(L, -2, "SDL_EventType");
     lua_pop(L, 1);
 }
