@@ -138,7 +138,7 @@ public:
     template <class M>
     Class& property(const char* name, M member_or_getter) {
         if constexpr (std::is_member_object_pointer_v<M>) {
-            add_member(name, member_or_getter, !is_const_member(member_or_getter));
+            add_member(name, member_or_getter, true);
         } else {
             add_accessor(name, detail::ClassPart::getters, member_or_getter);
         }
@@ -178,11 +178,7 @@ private:
 
     static const void* key() { return detail::class_key<T>(); }
 
-    template <class C, class V>
-    static constexpr bool is_const_member(V C::*) {
-        return std::is_const_v<V>;
-    }
-
+    // A const member is read-only however it is registered.
     template <class C, class V>
     void add_member(const char* name, V C::*member, bool writable) {
         static_assert(std::is_base_of_v<C, T>, "a data member of another class");
