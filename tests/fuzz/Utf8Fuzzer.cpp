@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,15 +38,6 @@ void check_decoder(std::string_view text) {
     }
 }
 
-lua_State* script_state() {
-    static lua_State* L = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        return state;
-    }();
-    return L;
-}
-
 // Calls f(text, first, second); returns the error message, or nullptr when the call succeeded.
 const char* call(lua_State* L, lua_CFunction f, std::string_view text, int first, int second) {
     lua_settop(L, 0);
@@ -59,8 +51,11 @@ const char* call(lua_State* L, lua_CFunction f, std::string_view text, int first
     return nullptr;
 }
 
+// A fresh state for every input: what one input leaves behind cannot affect the next, and the
+// allocations of each run balance, which keeps libFuzzer's leak check quiet and quick.
 void check_script_functions(std::string_view text, int first, int second) {
-    lua_State* L = script_state();
+    const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), &lua_close);
+    lua_State* L = state.get();
     const auto size = static_cast<int>(text.size());
     const int resolved = first >= 0 ? first : (-first > size ? 0 : size + first + 1);
     const char* error = call(L, lua_from_utf8, text, first, second);
@@ -82,7 +77,6 @@ void check_script_functions(std::string_view text, int first, int second) {
         const utf8::Decoded d = utf8::decode_at({bytes, length}, 0);
         require(d.code_point == static_cast<std::uint32_t>(code_point) && d.length == length);
     }
-    lua_settop(L, 0);
 }
 
 }  // namespace
