@@ -114,8 +114,12 @@ TEST(Console, AFailingPrintIsReported) {
 }
 
 TEST(Console, TwoLinesQueuedBeforeAFrameRunInTwoFrames) {
-    // Both lines are queued before the first frame: the pipe holds them when the game starts.
-    RunResult r = type_into_console("first = frame\nsecond = frame\n=second - first\nos.exit(0)\n");
+    // All lines are in the pipe when the game starts, and load waits for the reader to queue them.
+    RunResult r = type_into_console("first = frame\nsecond = frame\n=second - first\nos.exit(0)\n", R"(
+        frame = 0
+        function zari.load() zari.lua_main:open_console() zari_cpp.SDL_Delay(200) end
+        function zari.update() frame = frame + 1 end
+    )");
     ASSERT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_THAT(r.out, HasSubstr("> > > 1\n> ")) << r.describe();
 }
