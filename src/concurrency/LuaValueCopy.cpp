@@ -137,7 +137,7 @@ private:
     lua_State* L_;
     int depth_ = 0;
     std::size_t values_ = 0;
-    std::array<const void*, max_copy_depth> path_{};  // the tables being copied, outermost first
+    std::array<const void*, max_copy_depth> path_;  // the tables being copied, outermost first (path_[0, depth_))
 };
 
 // Restores the stack top when a copy is abandoned half-way through a traversal.
