@@ -311,23 +311,26 @@ void register_image_libraries(bind::Namespace& ns) {
 
 // ---- texture-set methods ----
 
-int lua_load_textures_from_glyph_set(lua_State* L) {
+namespace {
+
+// A texture-set method taking a glyph-set description.
+template <void (MyGraphics_render::*method)(const GlyphSetDescription&)>
+int with_glyph_set(lua_State* L) {
     MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     return guarded(L, [&] {
-        graphics.load_textures_from_glyph_set(read_glyph_set(L, 2));
+        (graphics.*method)(read_glyph_set(L, 2));
         return 0;
     });
 }
 
-int lua_create_texture_set(lua_State* L) {
-    MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    return guarded(L, [&] {
-        graphics.create_texture_set(read_glyph_set(L, 2));
-        return 0;
-    });
+}  // namespace
+
+int lua_load_textures_from_glyph_set(lua_State* L) {
+    return with_glyph_set<&MyGraphics_render::load_textures_from_glyph_set>(L);
 }
+
+int lua_create_texture_set(lua_State* L) { return with_glyph_set<&MyGraphics_render::create_texture_set>(L); }
 
 // (code, destination index, buffer glyph size, surface, source index, source characters per line):
 // the surface is the engine's from here on and is freed, whatever the outcome.
