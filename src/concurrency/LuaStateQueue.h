@@ -28,7 +28,8 @@ public:
     // Appends an already copied top-level value and wakes one waiting reader.
     void send(std::unique_ptr<LuaValueCopy> message);
 
-    // The oldest message, waiting up to timeout_ms (wait_forever: no limit); null on time-out.
+    // The oldest message, waiting up to timeout_ms (wait_forever: no limit); null on time-out. The
+    // limit holds even when other readers take the messages whose signals woke this one.
     std::unique_ptr<LuaValueCopy> take(std::uint32_t timeout_ms);
     // Pushes the oldest message onto L, or nil on time-out. Returns 0, or a Lua error status with the
     // error message pushed instead when L runs out of memory (the message is then lost).

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 
 static_assert(sizeof(LuaValueCopy) <= tw::copy_node_pool::block_size);
 
