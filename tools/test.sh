@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh: sets the machine up, builds the engine and runs every test: the normal build, then the
-# address and undefined-behaviour sanitizer build, then the thread sanitizer build for threads and queues.
+# address and undefined-behaviour sanitizer build, then the thread sanitizer build for threads and queues,
+# then the fuzzers for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== thread sanitizer (threads and queues) =="
 TSAN_OPTIONS=halt_on_error=1 \
     run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF -- -L threads --no-tests=ignore
+
+echo "== fuzzers (briefly) =="
+bash tools/fuzz.sh

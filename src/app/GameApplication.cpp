@@ -207,6 +207,9 @@ void GameApplication::call_unknown_event(SDL_Event& event) {
     lua_pushnumber(L, event.type);
     push_sdl_event(L, &event);
     lua_main_.run_zari_function_if_exists("unknown_event", 2, 0);
+    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) {
+        SDL_free(event.drop.file);  // SDL hands the dropped text over to whoever polls the event
+    }
 }
 
 void GameApplication::draw_step() {

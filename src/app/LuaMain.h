@@ -72,16 +72,16 @@ private:
     void record_error(int status);
 
     // Declared before the state so that they outlive it: finalizers run while the state closes may
-    // still reach the console.
+    // still reach the console or record an error.
     StdinThread stdin_reader_;
     std::unique_ptr<LuaCommandLineInterpreter> console_;
+    std::string last_error_;
+    int last_status_ = 0;
 
     struct StateCloser {
         void operator()(lua_State* L) const;
     };
     std::unique_ptr<lua_State, StateCloser> state_;
-    std::string last_error_;
-    int last_status_ = 0;
 };
 
 // The script-facing forms take the LuaMain first; a null one is a fatal error naming the operation.

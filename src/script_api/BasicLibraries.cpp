@@ -7,6 +7,7 @@
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ConcurrencyApi.h"
+#include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/UtilityFunctions.h"
 #include "script_api/binding/Binding.h"
@@ -20,10 +21,8 @@
 
 namespace {
 
-struct NamedNumber {
-    const char* name;
-    lua_Number value;
-};
+using tw::NamedNumber;
+using tw::set_number_table;
 
 constexpr NamedNumber key_modifiers[] = {
     {"KMOD_NONE", 0},      {"KMOD_LSHIFT", 1},    {"KMOD_RSHIFT", 2},   {"KMOD_LCTRL", 64},  {"KMOD_RCTRL", 128},
@@ -43,16 +42,6 @@ constexpr NamedNumber renderer_flags[] = {
     {"SDL_RENDERER_PRESENTVSYNC", 4},
     {"SDL_RENDERER_TARGETTEXTURE", 8},
 };
-
-template <std::size_t N>
-void set_number_table(lua_State* L, const char* key, const NamedNumber (&entries)[N]) {
-    lua_createtable(L, 0, static_cast<int>(N));
-    for (const NamedNumber& entry : entries) {
-        lua_pushnumber(L, entry.value);
-        lua_setfield(L, -2, entry.name);
-    }
-    lua_setfield(L, -2, key);
-}
 
 void push_colour_fields(lua_State* L, SDL_Color c) {
     const std::pair<const char*, int> fields[] = {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
@@ -277,10 +266,7 @@ void set_zari_values(LuaMain* lua_main) {
         {"__GNUC__", 4}, {"__GNUC_MINOR__", 2}, {"__GNUC_PATCHLEVEL__", 1}, {"GCC_VERSION", 4.21},
         {"tarnwick_engine_version", 0.86},
     };
-    for (const NamedNumber& entry : compiler_values) {
-        lua_pushnumber(L, entry.value);
-        lua_setfield(L, -2, entry.name);
-    }
+    tw::set_numbers(L, compiler_values);
     lua_pushliteral(L, "Linux");
     lua_setfield(L, -2, "platform");
     lua_pushliteral(L, "Desktop");

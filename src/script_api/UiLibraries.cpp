@@ -9,6 +9,7 @@
 #include "graphics/Screenshot.h"
 #include "graphics/TextPrinting.h"
 #include "script_api/ImageLibraries.h"
+#include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
 #include "services/Numeric.h"
@@ -21,10 +22,8 @@
 
 namespace {
 
-struct NamedNumber {
-    const char* name;
-    lua_Number value;
-};
+using tw::NamedNumber;
+using tw::set_number_table;
 
 constexpr NamedNumber blend_modes[] = {
     {"SDL_BLENDMODE_NONE", 0}, {"SDL_BLENDMODE_BLEND", 1}, {"SDL_BLENDMODE_ADD", 2}, {"SDL_BLENDMODE_MOD", 4}};
@@ -39,27 +38,6 @@ constexpr NamedNumber controller_axes[] = {
     {"SDL_CONTROLLER_AXIS_LEFTY", 1},        {"SDL_CONTROLLER_AXIS_RIGHTX", 2},
     {"SDL_CONTROLLER_AXIS_RIGHTY", 3},       {"SDL_CONTROLLER_AXIS_TRIGGERLEFT", 4},
     {"SDL_CONTROLLER_AXIS_TRIGGERRIGHT", 5}, {"SDL_CONTROLLER_AXIS_MAX", 6}};
-
-constexpr NamedNumber controller_buttons[] = {
-    {"SDL_CONTROLLER_BUTTON_INVALID", -1},      {"SDL_CONTROLLER_BUTTON_A", 0},
-    {"SDL_CONTROLLER_BUTTON_B", 1},             {"SDL_CONTROLLER_BUTTON_X", 2},
-    {"SDL_CONTROLLER_BUTTON_Y", 3},             {"SDL_CONTROLLER_BUTTON_BACK", 4},
-    {"SDL_CONTROLLER_BUTTON_GUIDE", 5},         {"SDL_CONTROLLER_BUTTON_START", 6},
-    {"SDL_CONTROLLER_BUTTON_LEFTSTICK", 7},     {"SDL_CONTROLLER_BUTTON_RIGHTSTICK", 8},
-    {"SDL_CONTROLLER_BUTTON_LEFTSHOULDER", 9},  {"SDL_CONTROLLER_BUTTON_RIGHTSHOULDER", 10},
-    {"SDL_CONTROLLER_BUTTON_DPAD_UP", 11},      {"SDL_CONTROLLER_BUTTON_DPAD_DOWN", 12},
-    {"SDL_CONTROLLER_BUTTON_DPAD_LEFT", 13},    {"SDL_CONTROLLER_BUTTON_DPAD_RIGHT", 14},
-    {"SDL_CONTROLLER_BUTTON_MAX", 15}};
-
-template <std::size_t N>
-void set_number_table(lua_State* L, const char* key, const NamedNumber (&entries)[N]) {
-    lua_createtable(L, 0, static_cast<int>(N));
-    for (const NamedNumber& entry : entries) {
-        lua_pushnumber(L, entry.value);
-        lua_setfield(L, -2, entry.name);
-    }
-    lua_setfield(L, -2, key);
-}
 
 SDL_Color checked_palette_colour(int index) {
     if (!tw::is_simple_colour(index)) {
@@ -249,6 +227,6 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     set_number_table(L, "SDL_BlendMode", blend_modes);
     set_number_table(L, "SDL_JoystickCurrentPowerLevel", power_levels);
     set_number_table(L, "SDL_GameControllerAxis", controller_axes);
-    set_number_table(L, "SDL_GameControllerButton", controller_buttons);
+    set_number_table(L, "SDL_GameControllerButton", tw::controller_buttons);
     lua_pop(L, 1);
 }
