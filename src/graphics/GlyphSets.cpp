@@ -7,6 +7,8 @@
 #include "services/Numeric.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
