@@ -166,3 +166,15 @@ bool ToggleFullscreen() {
 }
 
 bool IsFullscreen() { return tw::screen().fullscreen; }
+
+void close_game_window() {
+    tw::ScreenValues& s = tw::screen();
+    if (s.game_window == nullptr) {
+        return;
+    }
+    if (SDL_Renderer* renderer = SDL_GetRenderer(s.game_window)) {
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(s.game_window);
+    s.game_window = nullptr;
+}

@@ -53,3 +53,6 @@ int GetWindowHeight();
 float GetWindowDiagonalInches();
 bool ToggleFullscreen();
 bool IsFullscreen();
+// At exit, just before SDL shuts down: destroys the window's renderer and the window, which SDL itself
+// would leave behind.
+void close_game_window();

@@ -2,6 +2,8 @@
 #define SDL_MAIN_HANDLED
 #include "app/Diagnostics.h"
 #include "app/GameApplication.h"
+#include "app/GameWindow.h"
+#include "app/LeakCheckSupport.h"
 
 #include <SDL.h>
 
@@ -23,6 +25,8 @@ int main(int argc, char* argv[]) {
     int rc = app->run(argc, argv);
     app.reset();
     set_application_instance(nullptr);
+    tw::keep_loaded_libraries_for_leak_check();
+    close_game_window();
     SDL_Quit();
 
     if (rc == engine_version_exit_code) {

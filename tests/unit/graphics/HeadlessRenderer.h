@@ -2,6 +2,7 @@
 // read back, for tests that check what drawing really produces.
 #pragma once
 
+#include "app/LeakCheckSupport.h"
 #include "graphics/MyGraphics_render.h"
 #include "graphics/Screenshot.h"
 
@@ -52,6 +53,7 @@ public:
         SDL_RenderClear(renderer_);
     }
     ~HeadlessRenderer() {
+        tw::keep_loaded_libraries_for_leak_check();
         graphics_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);

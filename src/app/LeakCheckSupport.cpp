@@ -1,0 +1,33 @@
+// LeakCheckSupport.cpp: marks loaded libraries as never to be unloaded, in sanitizer builds only.
+#include "app/LeakCheckSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_LEAK_CHECKED_BUILD 1
+#endif
+#endif
+
+#ifdef TW_LEAK_CHECKED_BUILD
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace tw {
+
+void keep_loaded_libraries_for_leak_check() {
+#ifdef TW_LEAK_CHECKED_BUILD
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                // RTLD_NOLOAD finds the library already loaded; the handle is kept on purpose.
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace tw
