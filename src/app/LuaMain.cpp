@@ -2,6 +2,7 @@
 #include "app/LuaMain.h"
 
 #include "app/Diagnostics.h"
+#include "lsqlite3/lsqlite3.h"
 #include "services/Paths.h"
 
 #include <lua.hpp>
@@ -12,10 +13,6 @@ int luaopen_socket_core(lua_State* L);
 int luaopen_mime_core(lua_State* L);
 int luaopen_lfs(lua_State* L);
 }
-
-#ifdef TW_HAVE_LSQLITE3
-#include "lsqlite3/lsqlite3.h"
-#endif
 
 namespace tw {
 
@@ -136,9 +133,7 @@ void LuaMain::open_extension_modules() {
     static constexpr luaL_Reg modules[] = {
         {"socket.core", luaopen_socket_core},
         {"mime.core", luaopen_mime_core},
-#ifdef TW_HAVE_LSQLITE3
         {"lsqlite3", luaopen_lsqlite3},
-#endif
         {"lfs", luaopen_lfs},
     };
     lua_State* L = state_.get();
