@@ -11,6 +11,8 @@ jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 unset DISPLAY || true
 
+passed=0
+failed=0
 run_suite() {  # build dir, extra cmake arguments..., then ctest arguments after --
     local dir=$1; shift
     local cmake_args=()
@@ -18,7 +20,18 @@ run_suite() {  # build dir, extra cmake arguments..., then ctest arguments after
     [ $# -gt 0 ] && shift
     cmake -S . -B "$dir" "${cmake_args[@]}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
     cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+    local status=0
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") | tee "$dir.ctest.log" || status=$?
+    # "N% tests passed, F tests failed out of T"
+    local line total bad
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$dir.ctest.log" | tail -n 1 || true)
+    if [ -n "$line" ]; then
+        bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<< "$line")
+        total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<< "$line")
+        passed=$((passed + total - bad))
+        failed=$((failed + bad))
+    fi
+    return "$status"
 }
 
 echo "== normal build =="
@@ -34,3 +47,5 @@ TSAN_OPTIONS=halt_on_error=1 \
 
 echo "== fuzzers (briefly) =="
 bash tools/fuzz.sh
+
+echo "tests: $passed passed, $failed failed"
