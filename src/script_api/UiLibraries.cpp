@@ -124,6 +124,13 @@ void register_functions(bind::Namespace& ns) {
                   [](MyGraphics& graphics, int code, double angle, double scale, int width, int height) {
                       graphics.print_block(code, width, height, angle, scale);
                   })
+        .function("SDL_RenderGetClipRect",
+                  [](SDL_Renderer* renderer, SDL_Rect* rect) { SDL_RenderGetClipRect(renderer, rect); })
+        .function("SDL_RenderSetClipRect",
+                  [](SDL_Renderer* renderer, const SDL_Rect* rect) {
+                      flush_standard_graphics_context();  // what was printed before keeps its own clip
+                      return SDL_RenderSetClipRect(renderer, rect);
+                  })
         .function("SDL_StartTextInput", &SDL_StartTextInput)
         .function("SDL_StopTextInput", &SDL_StopTextInput)
         .function("SDL_SetTextInputRect", [](SDL_Rect& rect) { SDL_SetTextInputRect(&rect); })

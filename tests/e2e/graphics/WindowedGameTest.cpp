@@ -62,6 +62,44 @@ TEST(WindowedGame, FramesClearToTheBackgroundAndScreenshotsShowTheDrawing) {
     EXPECT_EQ(shot.at(101, 51), "0,0,205,255");
 }
 
+TEST(WindowedGame, ScriptsSetAndReadTheRendererClipAfterWhatIsPrintedBeforeIt) {
+    GameFixture game;
+    game.windowed();
+    game.file("scripts/main.lua", R"(
+        local frame = 0
+        function zari.draw(g)
+            frame = frame + 1
+            if frame < 2 then return end  -- quitting in the frame after splash is too early
+            local gr = zari.app:get_standard_graphics_context()
+            gr:create_texture_set({ character_base_code = 0, glyph_set_lines = 1, glyph_size = 16,
+                                    characters_per_line = 16 })
+            local v = zari_cpp.Viewport()
+            v:SetRect(0, 0, 200, 100)
+            v:SetCellSize(10)
+            g:set_viewport(v)
+            g:set_bg_colour(zari.colour.RED.simple_colour)
+            g:go_to(0, 0)
+            zari_cpp.print_glyph(g, 63)  -- row 3 of a one-row set: only the background is drawn
+            local renderer = zari.app:get_SDL_renderer()
+            local clip = zari_cpp.SDL_Rect()
+            clip.x, clip.y, clip.h = 50, 60, 10
+            clip.w = 20
+            print(zari_cpp.SDL_RenderSetClipRect(renderer, clip))
+            local read = zari_cpp.SDL_Rect()
+            zari_cpp.SDL_RenderGetClipRect(renderer, read)
+            print(read.x, read.y, read.w, read.h)
+            print(zari_cpp.capture_screenshot("clip.png"))
+            print(zari_cpp.SDL_RenderSetClipRect(renderer, nil))
+            zari.app:quit_main_loop()
+        end
+    )");
+    RunResult r = game.run();
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, "0\n50\t60\t20\t10\ntrue\n0\n");
+    e2e::Image shot = e2e::read_png(game.save_dir() / "clip.png");
+    EXPECT_EQ(shot.at(5, 5), "205,0,0,255");  // printed before the clip changed, so drawn under the old one
+}
+
 TEST(WindowedGame, GraphicsMisuseRaisesLuaErrorsInTheScript) {
     struct Case {
         const char* call;
