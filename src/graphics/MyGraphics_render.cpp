@@ -14,6 +14,16 @@ MyGraphics_render* g_standard_context = nullptr;
 
 constexpr std::uint8_t dim_alpha = 96;
 
+// b - a in 32 bits, wrapping around as the sums of positions do.
+int wrapping_difference(int b, int a) {
+    return static_cast<int>(static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a));
+}
+
+// SDL reads only the two flip bits; other values would not be values of the enumeration.
+SDL_RendererFlip flip_bits(int flip) {
+    return static_cast<SDL_RendererFlip>(flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+}
+
 }  // namespace
 
 MyGraphics_render* standard_graphics_context() { return g_standard_context; }
@@ -113,7 +123,7 @@ int MyGraphics_render::printEx(int colour_index, int code, int flip, float line,
                          tw::truncate_to_int(scale_y * viewport_.cell_size)};
     // The result of the copy is returned, so this one is drawn at once.
     batch_.copy(RenderBatch::Copy{glyph.texture, glyph.source, destination, SDL_Color{colour.r, colour.g, colour.b, 255},
-                                  angle, centre, true, static_cast<SDL_RendererFlip>(flip)});
+                                  angle, centre, true, flip_bits(flip)});
     return batch_.flush();
 }
 
@@ -165,9 +175,8 @@ double MyGraphics_render::scaled(double value) const {
 
 SDL_Rect MyGraphics_render::viewport_rect(double x1, double y1, double x2, double y2) const {
     double sx1 = scaled(x1), sy1 = scaled(y1), sx2 = scaled(x2), sy2 = scaled(y2);
-    return SDL_Rect{tw::truncate_to_int(sx1) + viewport_.x + viewport_.origin_x,
-                    tw::truncate_to_int(sy1) + viewport_.y + viewport_.origin_y, tw::truncate_to_int(sx2 - sx1),
-                    tw::truncate_to_int(sy2 - sy1)};
+    tw::WindowPoint corner = viewport_.offset(tw::truncate_to_int(sx1), tw::truncate_to_int(sy1));
+    return SDL_Rect{corner.x, corner.y, tw::truncate_to_int(sx2 - sx1), tw::truncate_to_int(sy2 - sy1)};
 }
 
 void MyGraphics_render::DrawRect(SDL_Color colour, double x1, double y1, double x2, double y2) {
@@ -187,17 +196,16 @@ void MyGraphics_render::FillRect(SDL_Color colour, double x1, double y1, double 
 void MyGraphics_render::DrawAbsoluteRect(SDL_Color colour, int x1, int y1, int x2, int y2) {
     flush();
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
-    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    SDL_Rect rect{x1, y1, wrapping_difference(x2, x1), wrapping_difference(y2, y1)};
     SDL_RenderDrawRect(renderer_, &rect);
 }
 
 void MyGraphics_render::DrawLine(SDL_Color colour, double x1, double y1, double x2, double y2) {
     flush();
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
-    int dx = viewport_.x + viewport_.origin_x;
-    int dy = viewport_.y + viewport_.origin_y;
-    SDL_RenderDrawLine(renderer_, tw::truncate_to_int(scaled(x1)) + dx, tw::truncate_to_int(scaled(y1)) + dy,
-                       tw::truncate_to_int(scaled(x2)) + dx, tw::truncate_to_int(scaled(y2)) + dy);
+    tw::WindowPoint from = viewport_.offset(tw::truncate_to_int(scaled(x1)), tw::truncate_to_int(scaled(y1)));
+    tw::WindowPoint to = viewport_.offset(tw::truncate_to_int(scaled(x2)), tw::truncate_to_int(scaled(y2)));
+    SDL_RenderDrawLine(renderer_, from.x, from.y, to.x, to.y);
 }
 
 void MyGraphics_render::DrawPoint(SDL_Color colour, double x, double y) {

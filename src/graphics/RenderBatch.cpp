@@ -15,22 +15,26 @@ constexpr int max_blocks_per_side = 64;     // larger areas are treated as cover
 
 int block_index(int bx, int by) { return (by & (grid_rows - 1)) * grid_columns + (bx & (grid_columns - 1)); }
 
-// The area a rotated copy can touch: the square around its centre that holds every rotation.
+// The area a rotated copy can touch: the square around its centre that holds every rotation. Worked
+// out in double, since the corners of far-off or huge destinations lie beyond int.
 SDL_Rect rotated_bounds(const RenderBatch::Copy& c) {
     if (c.angle == 0.0) {
         return c.destination;
     }
-    double cx = c.destination.x + (c.has_centre ? c.centre.x : c.destination.w / 2.0);
-    double cy = c.destination.y + (c.has_centre ? c.centre.y : c.destination.h / 2.0);
+    const double left = c.destination.x, top = c.destination.y;
+    const double right = left + c.destination.w, bottom = top + c.destination.h;
+    double cx = left + (c.has_centre ? c.centre.x : c.destination.w / 2.0);
+    double cy = top + (c.has_centre ? c.centre.y : c.destination.h / 2.0);
     // Farthest corner from the rotation centre.
-    double dx = std::max(std::abs(cx - c.destination.x), std::abs(c.destination.x + c.destination.w - cx));
-    double dy = std::max(std::abs(cy - c.destination.y), std::abs(c.destination.y + c.destination.h - cy));
+    double dx = std::max(std::abs(cx - left), std::abs(right - cx));
+    double dy = std::max(std::abs(cy - top), std::abs(bottom - cy));
     double r = std::ceil(std::hypot(dx, dy)) + 1.0;
-    if (!(r < 1.0e6)) {
-        return SDL_Rect{-1000000, -1000000, 2000000, 2000000};
+    double x0 = std::floor(cx - r), y0 = std::floor(cy - r);
+    if (!(r < 1.0e6) || !(std::abs(x0) < 1.0e9) || !(std::abs(y0) < 1.0e9)) {
+        return SDL_Rect{-1000000, -1000000, 2000000, 2000000};  // too large to track: covers everything
     }
-    return SDL_Rect{static_cast<int>(std::floor(cx - r)), static_cast<int>(std::floor(cy - r)),
-                    static_cast<int>(2 * r) + 1, static_cast<int>(2 * r) + 1};
+    return SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(2 * r) + 1,
+                    static_cast<int>(2 * r) + 1};
 }
 
 }  // namespace
@@ -43,12 +47,14 @@ RenderBatch::RenderBatch(SDL_Renderer* renderer)
 
 template <class Visit>
 bool RenderBatch::for_each_block(const SDL_Rect& area, Visit&& visit) const {
-    if (area.w <= 0 || area.h <= 0) {
+    if (area.w == 0 || area.h == 0) {
         return false;
     }
-    // 64-bit ends: areas near the int limits must not overflow.
-    long long x0 = area.x, y0 = area.y;
-    long long x1 = x0 + area.w - 1, y1 = y0 + area.h - 1;
+    // 64-bit ends: areas near the int limits must not overflow. SDL's GPU renderers draw a negative
+    // width or height towards the left or top, so such an area covers the pixels before its corner.
+    const long long x = area.x, y = area.y;
+    long long x0 = std::min(x, x + area.w), x1 = std::max(x, x + area.w) - 1;
+    long long y0 = std::min(y, y + area.h), y1 = std::max(y, y + area.h) - 1;
     long long bx0 = x0 >> block_shift, by0 = y0 >> block_shift;
     long long bx1 = x1 >> block_shift, by1 = y1 >> block_shift;
     if (bx1 - bx0 >= max_blocks_per_side || by1 - by0 >= max_blocks_per_side) {

@@ -3,6 +3,9 @@
 
 #include "app/Diagnostics.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr std::int32_t low_pages_end = 0x3FF;
@@ -11,6 +14,12 @@ constexpr std::int32_t private_use_last = 0xF8FF;
 
 bool in_low_pages(std::int32_t code) { return code >= 0 && code <= low_pages_end; }
 bool in_private_use(std::int32_t code) { return code >= private_use_first && code <= private_use_last; }
+
+// The source size of a block of glyphs; blocks too large for int are held at its ends.
+int block_pixels(int cells, int glyph_size) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{cells} * glyph_size,
+                                                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -56,7 +65,7 @@ GlyphSource TextureSetTable::lookup(std::int32_t code, int width, int height) co
     const int g = record->glyph_size;
     GlyphSource result;
     result.texture = record->texture.get();
-    result.source = SDL_Rect{(index % cpl) * g, (index / cpl) * g, width * g, height * g};
+    result.source = SDL_Rect{(index % cpl) * g, (index / cpl) * g, block_pixels(width, g), block_pixels(height, g)};
     return result;
 }
 

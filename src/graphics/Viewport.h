@@ -46,4 +46,6 @@ struct Viewport {
 
     // A text position (line, column) in window pixels: cells scale by cell_size in single precision.
     tw::WindowPoint map(float line, float column) const;
+    // A point given in pixels from the rectangle's corner, moved by the origin, in window pixels.
+    tw::WindowPoint offset(int dx, int dy) const;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <vector>
 
 using test_support::HeadlessRenderer;
@@ -92,6 +94,49 @@ TEST_F(Printing, OverlappingCellsKeepProgramOrder) {
     g().print_block_at(red, blue, 'A', 1, 1, 5, 5, 0.0, 1.0);
     EXPECT_EQ(r.pixel(40, 40), rgb(0, 0, 205));
     EXPECT_EQ(r.pixel(39, 40), rgb(205, 0, 0));
+}
+
+// Runs the prints on a cleared frame twice: deferred as usual, and flushed after each print, which is
+// drawing them one by one in program order. The two frames must be the same.
+void expect_batch_draws_as_one_by_one(HeadlessRenderer& r, const std::vector<std::function<void()>>& prints) {
+    std::vector<std::uint8_t> frames[2];
+    for (int one_by_one = 0; one_by_one < 2; ++one_by_one) {
+        r.graphics().clear_screen(SDL_Color{0, 0, 0, 255});
+        for (const auto& print : prints) {
+            print();
+            if (one_by_one == 1) {
+                r.graphics().flush();
+            }
+        }
+        frames[one_by_one] = r.read().rgba;
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << "the batch changed pixels";
+}
+
+TEST_F(Printing, NegativeSizesKeepProgramOrder) {
+    // GPU renderers draw a rectangle of negative width or height towards the left or top, so these
+    // backgrounds cover the glyph printed before them.
+    const SDL_Color yellow{255, 255, 0, 255};
+    expect_batch_draws_as_one_by_one(r, {
+        [&] { g().print_block_at(red, blue, 'A', 1, 1, 0, 0, 0.0, 1.0); },
+        [&] { g().print_block_at(green, yellow, 'A', -1, 1, 0, 1, 0.0, 1.0); },
+        [&] { g().print_block_at(red, blue, 'A', 1, 1, 2, 2, 0.0, 1.0); },
+        [&] { g().print_block_at(green, yellow, 'A', 1, 1, 3, 3, 0.0, -1.0); },
+        [&] { g().print_block_at(red, blue, 'A', 1, 1, 5, 5, 0.0, 1.0); },
+        [&] { g().print_block_at(green, yellow, 'A', 1, -1, 6, 5, 0.0, 1.0); },
+    });
+}
+
+TEST_F(Printing, ExtremePositionsAndSizesStayDefined) {
+    // Far-off and huge glyphs draw nothing visible here; they must neither overflow nor confuse the batch.
+    g().print_block_at(red, blue, 'A', 1, 1, 0, 3.0e8f, 45.0, 1.0);       // x held at INT_MAX, rotated
+    g().print_block_at(red, blue, 'A', 1, 1, 0, -3.0e8f, 45.0, 1.0);      // x held at INT_MIN, rotated
+    g().print_block(0x41, INT_MAX, INT_MAX, 0.0, 1.0);                    // a block wider than any texture
+    g().printEx(2, 'A', INT_MAX, 0, 0, 1.0, 1.0, 0.0, 0.5, 0.5);          // flip: SDL reads the two flip bits
+    EXPECT_EQ(g().printEx(2, 'A', 4, 0, 0, 1.0, 1.0, 0.0, 0.5, 0.5), 0);  // 4: no flip bit set
+    g().print_block_at(red, blue, 'A', 1, 1, 7, 7, 0.0, 1.0);
+    EXPECT_EQ(r.pixel(56 + 3, 56 + 3), rgb(205, 0, 0));
+    EXPECT_EQ(r.pixel(56, 56), rgb(0, 0, 205));
 }
 
 TEST_F(Printing, QuestionMarkStandsInForUnloadedPagesAndCodesOutsideTheSet) {
@@ -215,6 +260,26 @@ TEST_F(Primitives, LinesPointsAndPixelCoordinates) {
     g().FillRectWithColour(blue, SDL_Rect{40, 40, 4, 4});
     g().FillRectSimple(SDL_Rect{50, 50, 2, 2});  // the last draw colour: blue
     EXPECT_EQ(r.pixel(51, 51), rgb(0, 0, 205));
+}
+
+TEST_F(Primitives, ViewportSumsWrapAroundLikeGlyphPositions) {
+    // The corner plus the origin is 2^32 - 2, that is -2 in 32 bits, for primitives as for glyphs.
+    Viewport v;
+    v.SetRect(INT_MAX, 0, 64, 64);
+    v.SetOrigin(INT_MAX, 0);
+    v.SetCellSize(8);
+    g().set_viewport(v);
+    SDL_RenderSetClipRect(r.renderer(), nullptr);  // the viewport's own clip lies far outside
+    g().print_at_indices(2, 1, 'A', 0, 0.5f, 0.0);  // 4 pixels past the corner: window pixels 2 to 9
+    g().FillRect(green, 0.75, 2, 1.25, 3);           // 6 to 10 past it: window pixels 4 to 7, lines 16 to 23
+    g().DrawLine(green, 0.75, 4, 1.25, 4);           // window pixels 4 to 8 of line 32
+    EXPECT_EQ(r.pixel(2, 4), rgb(0, 0, 205));
+    EXPECT_EQ(r.pixel(7, 4), rgb(205, 0, 0));
+    EXPECT_EQ(r.pixel(5, 20), rgb(0, 255, 0));
+    EXPECT_EQ(r.pixel(8, 20), rgb(0, 0, 0));
+    EXPECT_EQ(r.pixel(6, 32), rgb(0, 255, 0));
+    g().DrawAbsoluteRect(blue, 40, 40, INT_MIN, 50);   // the width wraps to a large positive one
+    EXPECT_EQ(r.pixel(40, 45), rgb(0, 0, 205));
 }
 
 TEST_F(Primitives, ClearScreenIgnoresAlpha) {

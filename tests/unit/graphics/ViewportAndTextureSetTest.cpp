@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 namespace {
 
 TEST(Viewport, MapsCellAndPixelPositions) {
@@ -56,6 +58,7 @@ TEST(TextureSetTable, LookupFindsCellsAndFallsBackToTheQuestionMark) {
         {0x10041, 1, 1, {120, 24, 8, 8}},  // a map page with no entry
         {0xE041, 1, 1, {120, 24, 8, 8}},   // an empty private-use page
         {0x41, 2, 3, {8, 32, 16, 24}},     // a block of cells
+        {0x41, INT_MAX, INT_MIN, {8, 32, INT_MAX, INT_MIN}},  // sizes beyond int are held at its ends
     };
     for (const Case& c : cases) {
         SDL_Rect r = table.lookup(c.code, c.width, c.height).source;
