@@ -7,6 +7,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 // Openers of the extension modules linked from their static libraries.
 extern "C" {
 int luaopen_socket_core(lua_State* L);
@@ -62,6 +66,20 @@ constexpr const char* lua_path_templates[] = {"scripts/?.lua;", "scripts/?/init.
                                               "scripts/thirdparty/?.lua;", "scripts/thirdparty/?/init.lua;"};
 constexpr const char* c_path_templates[] = {"cmodules/?.so;", "cmodules/?/loadall.so;"};
 
+// An error raised outside every protected call (a metamethod of zari that fails while a callback is
+// looked up, say) ends the process through the fatal report like every other script error.
+int report_unprotected_error(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    fatal_error("PANIC: unprotected error in call to Lua API (%s)",
+                message != nullptr ? message : "(error object is not a string)");
+}
+
+// Pops up to n values: a script may name more arguments than it pushed.
+void pop_at_most(lua_State* L, int n) { lua_pop(L, std::min(n, lua_gettop(L))); }
+
+// Room a call needs besides its results: the callback table, an object, the function, the handler.
+constexpr int call_slots = 4;
+
 template <std::size_t N>
 std::string resource_search_path(const char* const (&templates)[N]) {
     std::string path;
@@ -80,6 +98,7 @@ LuaMain::LuaMain() : state_(luaL_newstate()) {
         fatal_error("Tarnwick cannot create state: not enough memory");
     }
     lua_State* L = state_.get();
+    lua_atpanic(L, report_unprotected_error);
     // The package library then ignores LUA_PATH and its siblings: the engine reads no environment.
     lua_pushboolean(L, 1);
     lua_setfield(L, LUA_REGISTRYINDEX, "LUA_NOENV");
@@ -190,7 +209,8 @@ int LuaMain::run_zari_function_if_exists(const char* function_name, int n_args, 
     lua_getfield(L, -1, function_name);
     lua_remove(L, -2);
     if (!lua_isfunction(L, -1)) {
-        lua_pop(L, n_args + 1);
+        lua_pop(L, 1);
+        pop_at_most(L, n_args);
         return tw::function_absent;
     }
     if (n_args > 0) {
@@ -214,12 +234,14 @@ int LuaMain::run_method_in_zari_object_if_exists(const char* object_name, const 
     lua_getfield(L, -1, object_name);
     lua_remove(L, -2);
     if (!lua_istable(L, -1)) {
-        lua_pop(L, n_args + 1);
+        lua_pop(L, 1);
+        pop_at_most(L, n_args);
         return tw::function_absent;
     }
     lua_getfield(L, -1, method_name);
     if (!lua_isfunction(L, -1)) {
-        lua_pop(L, n_args + 2);
+        lua_pop(L, 2);
+        pop_at_most(L, n_args);
         return tw::function_absent;
     }
     if (lua_gettop(L) - 2 < n_args) {
@@ -254,6 +276,26 @@ void LuaMain::poll_console() {
 
 // ---- script-facing forms ----
 
+// Scripts choose the counts, and what a call leaves on another state's stack stays there: refuse
+// counts the stack cannot take instead of writing past it.
+void reserve_stack(LuaMain& lua_main, const char* operation, int values) {
+    if (values < 0 || values > LUAI_MAXSTACK || !lua_checkstack(lua_main.get_lua_state(), values)) {
+        throw std::length_error(std::string(operation) + ": the LuaMain's stack cannot hold " +
+                                std::to_string(values) + " more values");
+    }
+}
+
+namespace {
+
+void check_call_counts(LuaMain& lua_main, const char* operation, int n_args, int n_results) {
+    if (n_args < 0 || n_results < 0) {
+        throw std::invalid_argument(std::string(operation) + ": argument and result counts must be 0 or more");
+    }
+    reserve_stack(lua_main, operation, std::min(n_results, LUAI_MAXSTACK) + call_slots);
+}
+
+}  // namespace
+
 void load_main_file(LuaMain* lua_main, const std::string& relative_path) {
     if (lua_main == nullptr) {
         fatal_error("LuaMain null in load_main_file()");
@@ -272,6 +314,7 @@ int run_zari_function_if_exists(LuaMain* lua_main, const char* function_name, in
     if (lua_main == nullptr) {
         fatal_error("LuaMain null in run_zari_function_if_exists()");
     }
+    check_call_counts(*lua_main, "run_zari_function_if_exists", n_args, n_results);
     return lua_main->run_zari_function_if_exists(function_name, n_args, n_results);
 }
 
@@ -280,6 +323,7 @@ int run_method_in_zari_object_if_exists(LuaMain* lua_main, const char* object_na
     if (lua_main == nullptr) {
         fatal_error("LuaMain null in run_method_in_zari_object_if_exists()");
     }
+    check_call_counts(*lua_main, "run_method_in_zari_object_if_exists", n_args, n_results);
     return lua_main->run_method_in_zari_object_if_exists(object_name, method_name, n_args, n_results);
 }
 
@@ -287,5 +331,6 @@ void LuaMain_push_number(LuaMain* lua_main, double value) {
     if (lua_main == nullptr) {
         fatal_error("LuaMain null in LuaMain_push_number()");
     }
+    reserve_stack(*lua_main, "LuaMain_push_number", 1);
     lua_main->LuaMain_push_number(value);
 }

@@ -85,9 +85,13 @@ private:
 };
 
 // The script-facing forms take the LuaMain first; a null one is a fatal error naming the operation.
+// Negative counts, and values or results the LuaMain's stack cannot take, throw (std::invalid_argument,
+// std::length_error): scripts stage values in another state that nothing else empties.
 void load_main_file(LuaMain* lua_main, const std::string& relative_path);
 void load_conf_file(LuaMain* lua_main);
 int run_zari_function_if_exists(LuaMain* lua_main, const char* function_name, int n_args, int n_results);
 int run_method_in_zari_object_if_exists(LuaMain* lua_main, const char* object_name,
                                         const char* method_name, int n_args, int n_results);
 void LuaMain_push_number(LuaMain* lua_main, double value);
+// Makes room for `values` more values on the LuaMain's stack or throws std::length_error naming the operation.
+void reserve_stack(LuaMain& lua_main, const char* operation, int values);

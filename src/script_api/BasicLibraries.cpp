@@ -123,6 +123,7 @@ void push_queue_into(LuaMain* target, LuaStateQueue* queue) {
     if (target == nullptr) {
         fatal_error("LuaMain null in LuaMain_push_queue()");
     }
+    reserve_stack(*target, "LuaMain_push_queue", LUA_MINSTACK);  // the class may be registered there first
     push_queue_ref(target->get_lua_state(), queue);
 }
 

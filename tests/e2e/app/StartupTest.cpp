@@ -136,6 +136,14 @@ TEST(FatalReport, LongMessagesAreCutTo2046Characters) {
     EXPECT_EQ(r.out.substr(0, 2000), std::string(2000, 'x'));
 }
 
+TEST(CallbackError, ErrorWhileLookingUpACallbackIsAFatalReport) {
+    GameFixture game;
+    game.file("scripts/main.lua", "setmetatable(zari, {__index = function(_, name) error('no ' .. name, 0) end})\n");
+    RunResult r = game.run();
+    EXPECT_TRUE(r.exited_with(43)) << r.describe();
+    EXPECT_EQ(r.out, "PANIC: unprotected error in call to Lua API (no load)\n");
+}
+
 TEST(ScriptFiles, MissingConfIsFatalBeforeBootIsRead) {
     GameFixture game;
     game.remove("scripts/conf.lua");

@@ -75,6 +75,32 @@ TEST(BasicLibraries, ThreadStatesGetTheBasicNamesOnly) {
     EXPECT_EQ(r.out, "worker:\tcomplete\nmain:\ttrue\ttrue\n");
 }
 
+TEST(BasicLibraries, StagingInAnotherStateRefusesWhatItsStackCannotTake) {
+    GameFixture game;
+    game.file("scripts/worker.lua", "function zari.sum(a, b) return a + b end");
+    game.file("scripts/main.lua", R"(
+        local worker = zari_cpp.LuaMain()
+        zari.app_for_setup:setup_tw_lua_state(worker)
+        zari_cpp.load_main_file(worker, "scripts/worker.lua")
+        local function try(f, ...) local args = {...} print(pcall(function() return f(table.unpack(args)) end)) end
+        try(zari_cpp.run_zari_function_if_exists, worker, "sum", -1, 0)
+        try(zari_cpp.run_method_in_zari_object_if_exists, worker, "o", "m", 0, 2000000)
+        for i = 1, 100000 do zari_cpp.LuaMain_push_number(worker, i) end
+        print(zari_cpp.run_zari_function_if_exists(worker, "absent", 200000, 0))
+        zari_cpp.LuaMain_push_number(worker, 40)
+        zari_cpp.LuaMain_push_number(worker, 2)
+        print(zari_cpp.run_zari_function_if_exists(worker, "sum", 2, 0))
+        os.exit(0))");
+    game.file("scripts/boot.lua", "function zari.boot(app) zari.app_for_setup = app return 'nogui' end");
+    RunResult r = game.run();
+    EXPECT_TRUE(r.exited_with(0)) << r.describe();
+    std::string at = (game.data_dir() / "scripts/main.lua").string() + ":5: ";
+    EXPECT_EQ(r.out, "false\t" + at + "run_zari_function_if_exists: argument and result counts must be 0 or more\n"
+                     "false\t" + at + "run_method_in_zari_object_if_exists: the LuaMain's stack cannot hold "
+                     "1000004 more values\n"
+                     "-12345\n0\n");
+}
+
 TEST(BasicLibraries, VersionsAndSdlWrappers) {
     GameFixture game;
     game.file("scripts/boot.lua", R"(

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include <stdexcept>
+
 namespace {
 
 class LuaMainTest : public testing::Test {
@@ -85,6 +87,57 @@ TEST_F(LuaMainTest, PushedArgumentsStageACallInAnotherState) {
     EXPECT_EQ(lua_tonumber(L, -1), 42);
 }
 
+TEST_F(LuaMainTest, ScriptFormsRefuseCountsTheStackCannotTake) {
+    make_zari();
+    run("function zari.f() end");
+    struct Case {
+        int n_args, n_results;
+        const char* error;  // nullptr: the call is made
+    };
+    const Case cases[] = {
+        {-1, 0, "run_zari_function_if_exists: argument and result counts must be 0 or more"},
+        {0, -2, "run_zari_function_if_exists: argument and result counts must be 0 or more"},
+        {0, 2000000, "run_zari_function_if_exists: the LuaMain's stack cannot hold 1000004 more values"},
+        {0, 5000, nullptr},  // more results than a bare stack has room for: made room, filled with nil
+    };
+    for (const Case& c : cases) {
+        lua_settop(L, 0);
+        if (c.error == nullptr) {
+            EXPECT_EQ(run_zari_function_if_exists(&host, "f", c.n_args, c.n_results), LUA_OK);
+            EXPECT_EQ(lua_gettop(L), c.n_results);
+            continue;
+        }
+        try {
+            run_zari_function_if_exists(&host, "f", c.n_args, c.n_results);
+            ADD_FAILURE() << "no error for " << c.n_args << ", " << c.n_results;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    EXPECT_THROW(run_method_in_zari_object_if_exists(&host, "o", "m", -1, 0), std::invalid_argument);
+}
+
+TEST_F(LuaMainTest, StagedValuesGrowTheStackAndSkippedCallsPopNoMoreThanItHolds) {
+    for (int i = 0; i < 100000; ++i) {
+        LuaMain_push_number(&host, i);
+    }
+    EXPECT_EQ(lua_gettop(L), 100000);
+    EXPECT_EQ(lua_tonumber(L, -1), 99999);
+    lua_settop(L, 0);
+
+    make_zari();
+    run("zari.object = {}");
+    lua_pushnumber(L, 1);
+    EXPECT_EQ(run_zari_function_if_exists(&host, "absent", 500, 0), tw::function_absent);
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua_pushnumber(L, 1);
+    EXPECT_EQ(run_method_in_zari_object_if_exists(&host, "object", "absent", 500, 0), tw::function_absent);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(run_method_in_zari_object_if_exists(&host, "nobody", "absent", 500, 0), tw::function_absent);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 using LuaMainDeathTest = LuaMainTest;
 
 TEST_F(LuaMainDeathTest, ScriptErrorsAndMissingArgumentsAreFatal) {
@@ -99,6 +152,9 @@ TEST_F(LuaMainDeathTest, ScriptErrorsAndMissingArgumentsAreFatal) {
     EXPECT_EXIT(host.run_zari_function_if_exists("update", 2, 0), testing::ExitedWithCode(43), "");
     EXPECT_EXIT(run_zari_function_if_exists(nullptr, "update", 0, 0), testing::ExitedWithCode(43), "");
     EXPECT_EXIT(load_main_file(nullptr, "scripts/main.lua"), testing::ExitedWithCode(43), "");
+    // An error outside every protected call (here while the callback is looked up) is a fatal report too.
+    run("setmetatable(zari, {__index = function(_, name) error('no ' .. name) end})");
+    EXPECT_EXIT(host.run_zari_function_if_exists("draw", 0, 0), testing::ExitedWithCode(43), "");
 }
 
 TEST_F(LuaMainTest, FailedCallsRecordTheErrorAndKeepTheStack) {
