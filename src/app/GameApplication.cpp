@@ -119,7 +119,8 @@ int GameApplication::run(int argc, char* argv[]) {
     } while (!quit_requested_);
 
     lua_main_.run_zari_function_if_exists("quit", 0, 0);
-    graphics_.reset();
+    // The graphics context goes with the application, after the main state is closed: finalizers that
+    // run while the state closes may still draw with a context a script kept.
     return 0;
 }
 

@@ -63,7 +63,7 @@ private:
     char** argv_ = nullptr;
     bool verbose_ = false;
     bool ui_ = false;
-    std::unique_ptr<MyGraphics_render> graphics_;
+    std::unique_ptr<MyGraphics_render> graphics_;  // outlives lua_main_ (see run)
     tw::FrameClock frame_clock_;
     tw::GestureState gestures_;
     // Declared last so it is destroyed first: closing the main state may still reach other members.

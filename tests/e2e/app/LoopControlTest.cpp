@@ -1,5 +1,5 @@
 // LoopControlTest.cpp: scripts end the frame loop with quit_main_loop and ask for the engine's
-// verbose log lines; setting up a missing Lua state is fatal.
+// verbose log lines; finalizers at shut-down; setting up a missing Lua state is fatal.
 #include "e2e/support/EngineRunner.h"
 
 #include <gmock/gmock.h>
@@ -45,6 +45,26 @@ TEST(LoopControl, QuitMainLoopEndsTheLoopAfterTheCurrentFrameAndQuitRuns) {
         ASSERT_TRUE(r.exited_with(0)) << r.describe();
         EXPECT_EQ(r.out, c.expected_out) << r.describe();
     }
+}
+
+TEST(LoopControl, FinalizersRunAtShutDownMayStillUseTheGraphicsContext) {
+    GameFixture game;
+    game.windowed();
+    game.file("scripts/main.lua", R"(
+        function zari.load(app)
+            game_app = app
+            local graphics = app:get_standard_graphics_context()
+            keeper = setmetatable({}, {__gc = function()
+                graphics:go_to(3, 4)
+                print("finalizer", graphics:get_line(), graphics:get_column())
+            end})
+        end
+        function zari.update() game_app:quit_main_loop() end
+        function zari.quit() print("quit") end
+    )");
+    RunResult r = game.run();
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, "quit\nfinalizer\t3\t4\n");
 }
 
 TEST(LoopControl, SettingUpANilLuaStateIsFatal) {
