@@ -97,8 +97,8 @@ const char* SaveDataPath::get_base_pref_path() {
 
 SaveDataPath::SaveDataPath(const std::string& relative) {
     const char* base = get_base_pref_path();
-    if (base == nullptr) {
-        return;
+    if (base == nullptr || *base == '\0') {
+        return;  // no base: an empty path, never one relative to the working folder
     }
     std::string b = base;
     const std::string& subfolder = settings().subfolder;

@@ -66,6 +66,7 @@ TEST_F(PathsTest, EmptyApplicationNameMakesSavePathsUnavailableForGood) {
     EXPECT_EQ(SaveDataPath("a").c_str(), nullptr);
     SaveDataPath::set_app_name("back");
     EXPECT_EQ(SaveDataPath("a").c_str(), nullptr);
+    EXPECT_EQ(SaveDataPath("a").str(), "");  // no base: empty, never "a" in the working folder
     EXPECT_STREQ(SaveDataPath::get_base_pref_path(), "");  // unavailable: the base's current text
 
     SaveDataPath::override("/tmp/saves/");
