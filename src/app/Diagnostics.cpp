@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <optional>
+#include <limits>
 #include <vector>
 
 namespace tw {
@@ -17,8 +17,11 @@ namespace {
 std::atomic<std::uint64_t> g_main_thread_id{0};
 std::atomic<bool> g_main_thread_recorded{false};
 
-std::optional<std::chrono::steady_clock::time_point> g_interval_reference;
-bool g_interval_printing = false;
+// Shared by every caller; Lua thread states have the interval functions too, so both are atomic.
+using interval_clock = std::chrono::steady_clock;
+constexpr interval_clock::rep interval_unset = std::numeric_limits<interval_clock::rep>::min();
+std::atomic<interval_clock::rep> g_interval_reference{interval_unset};  // ticks since the clock's epoch
+std::atomic<bool> g_interval_printing{false};
 
 [[noreturn]] void report_and_exit(const char* title, const std::string& text, int status) {
     if (in_main_thread()) {
@@ -95,14 +98,16 @@ void debugMessage(std::string_view text) {
 void initialise_random_seed() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
 
 double get_time_since_last_call() {
-    using clock = std::chrono::steady_clock;
-    if (!tw::g_interval_reference) {
-        tw::g_interval_reference = clock::now();
+    using tw::interval_clock;
+    interval_clock::rep now = interval_clock::now().time_since_epoch().count();
+    interval_clock::rep reference = tw::g_interval_reference.load();
+    // Only ever forward: a thread that read the clock earlier never moves the reference back.
+    while (reference < now && !tw::g_interval_reference.compare_exchange_weak(reference, now)) {
     }
-    clock::time_point now = clock::now();
-    std::chrono::duration<double> interval = now - *tw::g_interval_reference;
-    tw::g_interval_reference = now;
-    return interval.count();
+    if (reference == tw::interval_unset || reference > now) {
+        reference = now;  // the first call starts the clock; a later call elsewhere leaves 0 here
+    }
+    return std::chrono::duration<double>(interval_clock::duration(now - reference)).count();
 }
 
 void print_time_since_last_call(std::string_view prefix) {
