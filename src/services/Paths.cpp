@@ -61,7 +61,7 @@ AppResourcePath::AppResourcePath(const std::string& relative) {
     const std::string& b = base();
     full_path_ = b + "data/" + relative;
     // Windows-style bases get backslashes, but only on the construction that asked SDL.
-    if (base_from_sdl_now && b != "./" && ends_in_backslash(b)) {
+    if (base_from_sdl_now && ends_in_backslash(b)) {
         use_backslashes(full_path_);
     }
 }
@@ -140,30 +140,27 @@ std::string LoadPath::str() { return resolve(); }
 
 SaveDataPathDeveloper::SaveDataPathDeveloper(const std::string& relative) : relative_(relative) {}
 
-const char* SaveDataPathDeveloper::c_str() {
+// Calls query on the resource path in developer mode, else on the save path; each is made on first use.
+template <class Query>
+auto SaveDataPathDeveloper::with_current_path(Query query) {
     if (developer_mode()) {
         if (!resource_path_) {
             resource_path_ = std::make_unique<AppResourcePath>(relative_);
         }
-        return resource_path_->c_str();
+        return query(*resource_path_);
     }
     if (!save_path_) {
         save_path_ = std::make_unique<SaveDataPath>(relative_);
     }
-    return save_path_->c_str();
+    return query(*save_path_);
+}
+
+const char* SaveDataPathDeveloper::c_str() {
+    return with_current_path([](const auto& path) { return path.c_str(); });
 }
 
 std::string SaveDataPathDeveloper::str() {
-    if (developer_mode()) {
-        if (!resource_path_) {
-            resource_path_ = std::make_unique<AppResourcePath>(relative_);
-        }
-        return resource_path_->str();
-    }
-    if (!save_path_) {
-        save_path_ = std::make_unique<SaveDataPath>(relative_);
-    }
-    return save_path_->str();
+    return with_current_path([](const auto& path) { return path.str(); });
 }
 
 void SaveDataPathDeveloper::set_developer_mode(bool on) { settings().developer_mode = on; }

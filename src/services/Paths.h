@@ -71,6 +71,9 @@ public:
     static bool developer_mode();
 
 private:
+    template <class Query>
+    auto with_current_path(Query query);
+
     std::string relative_;
     std::unique_ptr<AppResourcePath> resource_path_;
     std::unique_ptr<SaveDataPath> save_path_;
