@@ -1,5 +1,6 @@
 // GlyphSheetTest.cpp: .hex lines parsed, and glyphs placed in their page's cells: half-width glyphs
-// centred, full-width ones filling the cell, box drawing stretched to join, white on transparent.
+// centred (or doubled to fill the cell in square sheets), full-width ones filling the cell, box drawing
+// stretched to join, white on transparent; sheet styles chosen by file name.
 #include "GlyphSheet.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,59 @@ TEST(Sheets, GlyphsSitInTheirCellsWhiteOnTransparent) {
     EXPECT_TRUE(transparent(page25, 2, 0));
     EXPECT_TRUE(opaque_white(page25, 15, 15));
     EXPECT_TRUE(transparent(page25, 16 + 4, 64));       // glyphs of other pages stay out
+}
+
+TEST(Sheets, SquareSheetsDoubleHalfWidthColumnsAndLeaveFullWidthGlyphsAlone) {
+    std::map<std::uint32_t, HexGlyph> glyphs;
+    glyphs.insert(*parse_hex_line(half_width_line));                                        // (16, 64)
+    glyphs.insert(*parse_hex_line(std::string("0042:8") + std::string(59, '0') + "FFFF"));  // (32, 64)
+    const std::vector<std::uint8_t> centred = render_page(glyphs, 0, HalfWidth::centred);
+    const std::vector<std::uint8_t> square = render_page(glyphs, 0, HalfWidth::square);
+
+    EXPECT_TRUE(opaque_white(square, 16, 64));  // pixel 0 of the glyph: columns 0 and 1 of the cell
+    EXPECT_TRUE(opaque_white(square, 16 + 1, 64));
+    EXPECT_TRUE(transparent(square, 16 + 2, 64));
+    EXPECT_TRUE(opaque_white(square, 16 + 15, 64 + 15));  // the full bottom row reaches the cell's edge
+    EXPECT_TRUE(transparent(square, 16 + 15, 64 + 14));
+    EXPECT_TRUE(transparent(square, 32 + 16, 64));  // nothing spills into the next cell
+
+    // Full-width glyphs and empty cells come out the same in both styles.
+    for (int y = 64; y < 80; ++y) {
+        for (int x = 32; x < 48; ++x) {
+            EXPECT_EQ(opaque_white(square, x, y), opaque_white(centred, x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(transparent(square, 0, 0));
+}
+
+TEST(Sheets, FileNamesChooseThePageAndTheStyle) {
+    struct Case {
+        std::string name;
+        std::optional<std::uint32_t> page;
+        HalfWidth style;
+    };
+    const Case cases[] = {
+        {"unifont_00.png", 0x00, HalfWidth::centred},
+        {"unifont_25.png", 0x25, HalfWidth::centred},
+        {"unifont_square_00.png", 0x00, HalfWidth::square},
+        {"unifont_square_1F3.png", 0x1F3, HalfWidth::square},
+        {"unifont_0.png", std::nullopt, HalfWidth::centred},           // two digits at least
+        {"unifont_square_.png", std::nullopt, HalfWidth::centred},
+        {"unifont_wide_00.png", std::nullopt, HalfWidth::centred},
+        {"unifont_00.bmp", std::nullopt, HalfWidth::centred},
+        {"font_00.png", std::nullopt, HalfWidth::centred},
+        {"unifont_1100.png", std::nullopt, HalfWidth::centred},        // beyond Unicode
+        {"unifont_-1.png", std::nullopt, HalfWidth::centred},
+    };
+    for (const Case& c : cases) {
+        std::optional<SheetName> sheet = parse_sheet_name(c.name);
+        ASSERT_EQ(sheet.has_value(), c.page.has_value()) << c.name;
+        if (sheet) {
+            EXPECT_EQ(sheet->page, *c.page) << c.name;
+            EXPECT_EQ(sheet->style, c.style) << c.name;
+            EXPECT_EQ(sheet_file_name(*sheet), c.name);
+        }
+    }
 }
 
 }  // namespace
