@@ -1,0 +1,120 @@
+// LineOfSight.cpp: the boundary crossings of a segment, merged per cell and tested against the masks.
+//
+// Precision follows what stored maps were tuned against: the first boundary counted is
+// ceil(min + 0.0001) in double precision, everything else is single precision, truncating toward zero.
+#include "scene/LineOfSight.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw {
+
+namespace {
+
+struct Crossing {
+    int cell;  // line * pass_mask_columns + column
+    unsigned edges;
+};
+
+// Two crossings per boundary: at most the grid's line boundaries and its column boundaries.
+constexpr int crossing_capacity = 2 * (pass_mask_lines + 1) + 2 * (pass_mask_columns + 1);
+
+// The integer boundaries strictly above the lower end (by a hair) up to and including the upper end,
+// clamped to [0, limit]: boundaries outside touch no cell of the grid.
+struct BoundaryRange {
+    int first;
+    int last;
+};
+
+BoundaryRange boundaries(float a, float b, int limit) {
+    const double first = std::ceil(static_cast<double>(std::min(a, b)) + 0.0001);
+    const double last = std::floor(static_cast<double>(std::max(a, b)));
+    return {static_cast<int>(std::clamp(first, 0.0, static_cast<double>(limit) + 1.0)),
+            static_cast<int>(std::clamp(last, -1.0, static_cast<double>(limit)))};
+}
+
+// The grid index that a position truncates to, or -1 when it lies outside [0, limit).
+int truncated_index(float position, int limit) {
+    if (!(position > -1.0f && position < static_cast<float>(limit))) {
+        return -1;  // also NaN from an overflowing product
+    }
+    return static_cast<int>(position);
+}
+
+class Crossings {
+public:
+    void add(int line, int column, unsigned edge) {
+        if (line >= 0 && line < pass_mask_lines && column >= 0) {
+            items_[count_++] = {line * pass_mask_columns + column, edge};
+        }
+    }
+
+    // Whether every cell crossed through exactly two edges lets sight pass.
+    bool all_pass(const PassMaskGrid& masks) {
+        std::sort(items_.begin(), items_.begin() + count_,
+                  [](const Crossing& a, const Crossing& b) { return a.cell < b.cell; });
+        for (int i = 0; i < count_;) {
+            const int cell = items_[i].cell;
+            unsigned edges = 0;
+            for (; i < count_ && items_[i].cell == cell; ++i) {
+                edges |= items_[i].edges;
+            }
+            const int bit = pass_bit(edges);
+            const std::uint16_t mask = masks[cell / pass_mask_columns][cell % pass_mask_columns];
+            if (bit >= 0 && (mask & (1u << bit)) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::array<Crossing, crossing_capacity> items_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+int pass_bit(unsigned edges) {
+    switch (edges) {
+        case edge_left | edge_bottom: return 4;
+        case edge_bottom | edge_right: return 6;
+        case edge_left | edge_right: return 8;
+        case edge_left | edge_top: return 12;
+        case edge_top | edge_bottom: return 13;
+        case edge_top | edge_right: return 14;
+        default: return -1;
+    }
+}
+
+bool line_of_sight(const PassMaskGrid& masks, float line0, float column0, float line1, float column1) {
+    float lines_per_column = 0.0f;
+    float columns_per_line = 0.0f;
+    if (column0 != column1 && line0 != line1) {
+        lines_per_column = (line0 - line1) / (column0 - column1);
+        columns_per_line = 1.0f / lines_per_column;
+    }
+
+    Crossings crossings;
+    const BoundaryRange line_bounds = boundaries(line0, line1, pass_mask_lines);
+    for (int i = line_bounds.first; i <= line_bounds.last; ++i) {
+        const int column = truncated_index((static_cast<float>(i) - line0) * columns_per_line + column0,
+                                           pass_mask_columns);
+        if (column >= 0) {
+            crossings.add(i, column, edge_top);
+            crossings.add(i - 1, column, edge_bottom);
+        }
+    }
+    const BoundaryRange column_bounds = boundaries(column0, column1, pass_mask_columns);
+    for (int j = column_bounds.first; j <= column_bounds.last; ++j) {
+        const int line = truncated_index((static_cast<float>(j) - column0) * lines_per_column + line0,
+                                         pass_mask_lines);
+        if (line >= 0) {
+            if (j < pass_mask_columns) crossings.add(line, j, edge_left);
+            crossings.add(line, j - 1, edge_right);
+        }
+    }
+    return crossings.all_pass(masks);
+}
+
+}  // namespace tw

@@ -1,0 +1,35 @@
+// LineOfSight.h: whether a straight segment between two points of a maze passes every cell it crosses.
+//
+// A segment enters and leaves each cell through two of its edges; every cell keeps a 16-bit pass mask
+// with one bit per pair of edges, set when sight may pass that way. The crossings are found per integer
+// line and column boundary; a cell crossed through exactly two edges is tested, cells touched through
+// one edge (the end cells) or through corners are not. Cells outside the grid, like unloaded ones,
+// pass everything.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tw {
+
+inline constexpr int pass_mask_lines = 200;
+inline constexpr int pass_mask_columns = 500;
+
+// The edges of a cell, as flags; the map transform uses the same values for its neighbours.
+inline constexpr unsigned edge_left = 1;    // low-column side
+inline constexpr unsigned edge_bottom = 2;  // high-line side
+inline constexpr unsigned edge_right = 4;   // high-column side
+inline constexpr unsigned edge_top = 8;     // low-line side
+
+inline constexpr std::uint16_t all_passes = 0xffff;
+
+using PassMaskGrid = std::array<std::array<std::uint16_t, pass_mask_columns>, pass_mask_lines>;
+
+// The bit of a pass mask for a pair of edges (two edge flags or'ed), or -1 for anything else.
+int pass_bit(unsigned edges);
+
+// The coordinates are finite (the caller refuses anything else). Work is bounded by the grid: the
+// boundaries walked are clamped to it, so a segment of any length costs at most a few hundred steps.
+bool line_of_sight(const PassMaskGrid& masks, float line0, float column0, float line1, float column1);
+
+}  // namespace tw
