@@ -7,6 +7,7 @@
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ConcurrencyApi.h"
+#include "script_api/GameConveniences.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/UtilityFunctions.h"
@@ -189,7 +190,8 @@ void register_functions(bind::Namespace& ns) {
         .function("get_time_since_last_call", &get_time_since_last_call)
         .function("print_time_since_last_call", [](std::string_view prefix) { print_time_since_last_call(prefix); })
         .function("enable_print_time_since_last_call", &enable_print_time_since_last_call)
-        .function("switch_to_program", &lua_switch_to_program);
+        .function("switch_to_program", &lua_switch_to_program)
+        .function("pack_colour", &tw::lua_pack_colour);
 }
 
 template <class Digest>
@@ -285,6 +287,7 @@ void set_zari_values(LuaMain* lua_main) {
     set_number_table(L, "SDL_Keymod", key_modifiers);
     set_number_table(L, "SDL_SubSystems", subsystems);
     set_number_table(L, "SDL_RendererFlags", renderer_flags);
+    tw::set_key_code_table(L);
     lua_pop(L, 1);
 }
 
