@@ -113,8 +113,7 @@ void run(const char* driver, int columns, int lines, int frames) {
             lua_pushvalue(L, -1);
             lua_pushnumber(L, n);
             lua_call(L, 1, 0);
-            graphics.flush();
-            SDL_RenderPresent(renderer);
+            graphics.present();
         };
         for (int n = 0; n < 5; ++n) {
             frame(n);  // warm-up

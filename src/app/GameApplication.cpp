@@ -218,8 +218,7 @@ void GameApplication::draw_step() {
     push_graphics(lua_main_.get_lua_state(), graphics_.get());
     lua_main_.run_zari_function_if_exists("draw", 1, 0);
     // The frame statistics overlay is drawn here once frame statistics exist.
-    graphics_->flush();
-    SDL_RenderPresent(renderer_);
+    graphics_->present();
 }
 
 void GameApplication::set_background_colour(std::int32_t colour) {

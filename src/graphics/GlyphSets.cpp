@@ -114,7 +114,8 @@ void MyGraphics_render::load_textures_from_glyph_set(const GlyphSetDescription& 
     if (description.render_quality) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, description.render_quality->c_str());  // global, stays set
     }
-    record.texture = shared_blending_texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+    record.texture = shared_blending_texture(
+        with_renderer([&](SDL_Renderer* renderer) { return SDL_CreateTextureFromSurface(renderer, surface.get()); }));
     surface.reset();
     overwrite_GameTexInfo(base_code(description), &record);
 }
@@ -124,9 +125,11 @@ void MyGraphics_render::create_texture_set(const GlyphSetDescription& descriptio
         fatal_error("Invalid parameters for create_texture_set()");
     }
     GameTexInfo record = sizes_record(description);
-    record.texture = shared_blending_texture(SDL_CreateTexture(
-        renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, record.characters_per_line * record.glyph_size,
-        record.glyph_set_lines * record.glyph_size));
+    record.texture = shared_blending_texture(with_renderer([&](SDL_Renderer* renderer) {
+        return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                 record.characters_per_line * record.glyph_size,
+                                 record.glyph_set_lines * record.glyph_size);
+    }));
     overwrite_GameTexInfo(base_code(description), &record);
 }
 
@@ -171,9 +174,11 @@ void MyGraphics_render::update_texture_set_glyph(int code, int destination_index
         log_message("SDL_BlitSurface<2> error: %s\n", SDL_GetError());
         fatal_sdl_error(std::string(SDL_GetError()).c_str());
     }
-    flush();  // deferred copies from this texture draw the glyph as it was
-    update_texture_rect(record->texture.get(), std::int64_t{glyph_size} * destination_index, 0, b, b, glyph->pixels,
-                        glyph->pitch);
+    // Deferred copies from this texture draw the glyph as it was.
+    with_renderer([&](SDL_Renderer*) {
+        update_texture_rect(record->texture.get(), std::int64_t{glyph_size} * destination_index, 0, b, b,
+                            glyph->pixels, glyph->pitch);
+    });
 }
 
 void MyGraphics_render::update_texture_set_pixel(int code, int glyph_index, int x, int y, std::uint32_t pixel) {
@@ -182,7 +187,8 @@ void MyGraphics_render::update_texture_set_pixel(int code, int glyph_index, int 
         fatal_error("Invalid texture set in update_texture_set_pixel()");
     }
     const std::uint32_t value = pixel == tw::hot_pink_pixel ? 0 : pixel;
-    flush();
-    update_texture_rect(record->texture.get(), std::int64_t{record->glyph_size} * glyph_index + x, y, 1, 1, &value,
-                        4);
+    with_renderer([&](SDL_Renderer*) {
+        update_texture_rect(record->texture.get(), std::int64_t{record->glyph_size} * glyph_index + x, y, 1, 1,
+                            &value, 4);
+    });
 }

@@ -11,6 +11,7 @@
 namespace {
 
 MyGraphics_render* g_standard_context = nullptr;
+SDL_threadID g_standard_context_thread = 0;
 
 constexpr std::uint8_t dim_alpha = 96;
 
@@ -27,14 +28,17 @@ SDL_RendererFlip flip_bits(int flip) {
 }  // namespace
 
 MyGraphics_render* standard_graphics_context() { return g_standard_context; }
-void set_standard_graphics_context(MyGraphics_render* graphics) { g_standard_context = graphics; }
+void set_standard_graphics_context(MyGraphics_render* graphics) {
+    g_standard_context = graphics;
+    g_standard_context_thread = SDL_ThreadID();
+}
 void flush_standard_graphics_context() {
-    if (g_standard_context != nullptr) {
+    if (g_standard_context != nullptr && SDL_ThreadID() == g_standard_context_thread) {
         g_standard_context->flush();
     }
 }
 
-MyGraphics_render::MyGraphics_render(SDL_Renderer* renderer) : renderer_(renderer), batch_(renderer) {}
+MyGraphics_render::MyGraphics_render(SDL_Renderer* renderer) : batch_(renderer) {}
 
 MyGraphics_render::~MyGraphics_render() {
     batch_.discard();
@@ -44,6 +48,10 @@ MyGraphics_render::~MyGraphics_render() {
 }
 
 void MyGraphics_render::flush() { batch_.flush(); }
+
+void MyGraphics_render::present() {
+    with_renderer([](SDL_Renderer* renderer) { SDL_RenderPresent(renderer); });
+}
 
 SDL_Color MyGraphics_render::palette_colour(int index) const {
     if (!tw::is_simple_colour(index)) {
@@ -122,9 +130,11 @@ int MyGraphics_render::printEx(int colour_index, int code, int flip, float line,
     SDL_Rect destination{at.x, at.y, tw::truncate_to_int(scale_x * viewport_.cell_size),
                          tw::truncate_to_int(scale_y * viewport_.cell_size)};
     // The result of the copy is returned, so this one is drawn at once.
-    batch_.copy(RenderBatch::Copy{glyph.texture, glyph.source, destination, SDL_Color{colour.r, colour.g, colour.b, 255},
-                                  angle, centre, true, flip_bits(flip)});
-    return batch_.flush();
+    int drawn = batch_.copy(RenderBatch::Copy{glyph.texture, glyph.source, destination,
+                                              SDL_Color{colour.r, colour.g, colour.b, 255}, angle, centre, true,
+                                              flip_bits(flip)});
+    int flushed = batch_.flush();
+    return drawn != 0 ? drawn : flushed;
 }
 
 int MyGraphics_render::printExT(float line, float column, int colour_index, int code,
@@ -160,13 +170,14 @@ void MyGraphics_render::set_wrap_limits(double first_line, double line_limit, do
 // ---- primitives ----
 
 void MyGraphics_render::clear_screen(SDL_Color colour) {
-    flush();
-    if (SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255) != 0) {
-        fatal_sdl_error("MyGraphics_render::clear_screen SDL_SetRenderDrawColor Error =");
-    }
-    if (SDL_RenderClear(renderer_) != 0) {
-        fatal_sdl_error("MyGraphics_render::clear_screen SDL_RenderClear Error =");
-    }
+    with_renderer([&](SDL_Renderer* renderer) {
+        if (SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, 255) != 0) {
+            fatal_sdl_error("MyGraphics_render::clear_screen SDL_SetRenderDrawColor Error =");
+        }
+        if (SDL_RenderClear(renderer) != 0) {
+            fatal_sdl_error("MyGraphics_render::clear_screen SDL_RenderClear Error =");
+        }
+    });
 }
 
 double MyGraphics_render::scaled(double value) const {
@@ -180,85 +191,76 @@ SDL_Rect MyGraphics_render::viewport_rect(double x1, double y1, double x2, doubl
 }
 
 void MyGraphics_render::DrawRect(SDL_Color colour, double x1, double y1, double x2, double y2) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_Rect rect = viewport_rect(x1, y1, x2, y2);
-    SDL_RenderDrawRect(renderer_, &rect);
+    draw_in(colour, [&](SDL_Renderer* renderer) { SDL_RenderDrawRect(renderer, &rect); });
 }
 
 void MyGraphics_render::FillRect(SDL_Color colour, double x1, double y1, double x2, double y2) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_Rect rect = viewport_rect(x1, y1, x2, y2);
-    SDL_RenderFillRect(renderer_, &rect);
+    draw_in(colour, [&](SDL_Renderer* renderer) { SDL_RenderFillRect(renderer, &rect); });
 }
 
 void MyGraphics_render::DrawAbsoluteRect(SDL_Color colour, int x1, int y1, int x2, int y2) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_Rect rect{x1, y1, wrapping_difference(x2, x1), wrapping_difference(y2, y1)};
-    SDL_RenderDrawRect(renderer_, &rect);
+    draw_in(colour, [&](SDL_Renderer* renderer) { SDL_RenderDrawRect(renderer, &rect); });
 }
 
 void MyGraphics_render::DrawLine(SDL_Color colour, double x1, double y1, double x2, double y2) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     tw::WindowPoint from = viewport_.offset(tw::truncate_to_int(scaled(x1)), tw::truncate_to_int(scaled(y1)));
     tw::WindowPoint to = viewport_.offset(tw::truncate_to_int(scaled(x2)), tw::truncate_to_int(scaled(y2)));
-    SDL_RenderDrawLine(renderer_, from.x, from.y, to.x, to.y);
+    draw_in(colour, [&](SDL_Renderer* renderer) { SDL_RenderDrawLine(renderer, from.x, from.y, to.x, to.y); });
 }
 
 void MyGraphics_render::DrawPoint(SDL_Color colour, double x, double y) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
-    SDL_RenderDrawPoint(renderer_, tw::truncate_to_int(viewport_.x + scaled(x) + viewport_.origin_x),
-                        tw::truncate_to_int(viewport_.y + scaled(y) + viewport_.origin_y));
+    int px = tw::truncate_to_int(viewport_.x + scaled(x) + viewport_.origin_x);
+    int py = tw::truncate_to_int(viewport_.y + scaled(y) + viewport_.origin_y);
+    draw_in(colour, [&](SDL_Renderer* renderer) { SDL_RenderDrawPoint(renderer, px, py); });
 }
 
 void MyGraphics_render::FillRectWithColour(SDL_Color colour, const SDL_Rect& rect) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
-    SDL_RenderFillRect(renderer_, &rect);
+    draw_in(colour, [&](SDL_Renderer* renderer) { SDL_RenderFillRect(renderer, &rect); });
 }
 
 void MyGraphics_render::FillRectSimple(const SDL_Rect& rect) {
-    flush();
-    SDL_RenderFillRect(renderer_, &rect);
+    with_renderer([&](SDL_Renderer* renderer) { SDL_RenderFillRect(renderer, &rect); });
 }
 
 void MyGraphics_render::RenderCopy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* destination) {
-    flush();
-    int mod_result = SDL_SetTextureColorMod(texture, 255, 255, 255);
-    if (mod_result != 0) {
-        fatal_sdl_error("SDL_SetTextureColorMod", mod_result);
-    }
-    if (SDL_RenderCopy(renderer_, texture, source, destination) != 0) {
-        log_message("Error in RenderCopy %s", SDL_GetError());
-    }
+    with_renderer([&](SDL_Renderer* renderer) {
+        int mod_result = SDL_SetTextureColorMod(texture, 255, 255, 255);
+        if (mod_result != 0) {
+            fatal_sdl_error("SDL_SetTextureColorMod", mod_result);
+        }
+        if (SDL_RenderCopy(renderer, texture, source, destination) != 0) {
+            log_message("Error in RenderCopy %s", SDL_GetError());
+        }
+    });
 }
 
 // ---- texture sets and viewport ----
 
 void MyGraphics_render::SetTextureAlphaMod(int code, int alpha) {
-    flush();
-    texture_sets_.SetTextureAlphaMod(code, static_cast<std::uint8_t>(alpha & 0xFF));
+    with_renderer([&](SDL_Renderer*) {
+        texture_sets_.SetTextureAlphaMod(code, static_cast<std::uint8_t>(alpha & 0xFF));
+    });
 }
 
 void MyGraphics_render::set_viewport(const Viewport& viewport) {
-    flush();
     static bool clip_failed_before = false;
     SDL_Rect clip = viewport.rect();
-    if (SDL_RenderSetClipRect(renderer_, &clip) != 0 && !clip_failed_before) {
-        clip_failed_before = true;
-        log_message("SDL_RenderSetClipRect returned an error?");
-        log_message("%s", SDL_GetError());
-    }
+    with_renderer([&](SDL_Renderer* renderer) {
+        if (SDL_RenderSetClipRect(renderer, &clip) != 0 && !clip_failed_before) {
+            clip_failed_before = true;
+            log_message("SDL_RenderSetClipRect returned an error?");
+            log_message("%s", SDL_GetError());
+        }
+    });
     viewport_ = viewport;
 }
 
 GameTexInfo* MyGraphics_render::get_GameTexInfo(int code) { return texture_sets_.get_GameTexInfo(code); }
 
 void MyGraphics_render::overwrite_GameTexInfo(int code, const GameTexInfo* record) {
-    flush();  // the page may hold the last reference to a texture with deferred copies
-    texture_sets_.overwrite_GameTexInfo(code, record);
+    // The page may hold the last reference to a texture with deferred copies.
+    with_renderer([&](SDL_Renderer*) { texture_sets_.overwrite_GameTexInfo(code, record); });
 }

@@ -8,6 +8,8 @@
 #include "graphics/SurfacePtr.h"
 #include "graphics/TextureSetTable.h"
 
+#include <utility>
+
 class MyGraphics_render : public MyGraphics {
 public:
     explicit MyGraphics_render(SDL_Renderer* renderer);
@@ -69,11 +71,20 @@ public:
                                   int source_index, int source_characters_per_line);
     void update_texture_set_pixel(int code, int glyph_index, int x, int y, std::uint32_t pixel);
 
-    // Draws everything deferred for batching; anything that uses the renderer or a texture directly
-    // (presenting, reading pixels, changing or destroying textures) calls this first.
+    // The one gate to the renderer. Printing defers its drawing for batching, so anything else that
+    // draws, clips, reads pixels, presents, or changes or destroys a texture must have that drawn
+    // first. with_renderer draws it, then runs `use` with the renderer; whatever is printed while
+    // `use` runs is drawn at once. Returns what `use` returns.
+    template <class Use>
+    decltype(auto) with_renderer(Use&& use) {
+        RenderBatch::Direct direct(batch_);
+        return std::forward<Use>(use)(direct.renderer());
+    }
+    // Draws everything deferred (the end of a frame; tests comparing batched and one-by-one drawing).
     void flush();
+    // Draws everything deferred and shows the frame.
+    void present();
 
-    SDL_Renderer* renderer() const { return renderer_; }
     const Viewport& viewport() const { return viewport_; }
     TextureSetTable& texture_sets() { return texture_sets_; }
 
@@ -82,8 +93,15 @@ private:
     // The rectangle of DrawRect and FillRect after cell scaling and the viewport offset.
     SDL_Rect viewport_rect(double x1, double y1, double x2, double y2) const;
     double scaled(double value) const;
+    // with_renderer, with the draw colour set first.
+    template <class Draw>
+    void draw_in(SDL_Color colour, Draw&& draw) {
+        with_renderer([&](SDL_Renderer* renderer) {
+            SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+            draw(renderer);
+        });
+    }
 
-    SDL_Renderer* renderer_;
     Viewport viewport_;
     SDL_Color bg_{255, 255, 255, 255};
     SDL_Color fg_{0, 0, 0, 255};
@@ -100,8 +118,10 @@ private:
     RenderBatch batch_;
 };
 
-// The standard graphics context, if one exists (main thread only); script-facing SDL wrappers that
-// touch the renderer or textures flush it first.
+// The standard graphics context, if one exists (main thread only).
 MyGraphics_render* standard_graphics_context();
 void set_standard_graphics_context(MyGraphics_render* graphics);
+// The gate for what reaches a renderer or texture without the context at hand (scripts handing
+// renderers and textures to SDL, texture finalizers): draws what the standard context deferred.
+// Does nothing on any thread but the one that set the context.
 void flush_standard_graphics_context();

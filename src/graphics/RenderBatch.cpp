@@ -100,11 +100,15 @@ void RenderBatch::fill(const SDL_Rect& area, SDL_Color colour) {
         flush();
     }
     fills_.push_back(Fill{area, colour});
+    if (direct_uses_ > 0) {
+        flush();
+    }
 }
 
-void RenderBatch::copy(const Copy& c) {
+int RenderBatch::copy(const Copy& c) {
     copies_.push_back(c);
     mark_copied(rotated_bounds(c));
+    return direct_uses_ > 0 ? flush() : 0;
 }
 
 int RenderBatch::flush() {

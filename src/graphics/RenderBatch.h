@@ -6,7 +6,8 @@
 // first, then all copies, each group in program order. That gives the same pixels as long as no fill
 // lands on a glyph copied before it in the batch; a fill that might is preceded by a flush. Overlap is
 // tracked on a grid of 8-pixel blocks, conservatively (a false alarm only costs an early flush).
-// Anything else that touches the renderer or a texture must call flush() first.
+// Nothing else touches the renderer or a texture without flushing first: the graphics context hands
+// the renderer out only through MyGraphics_render::with_renderer, which opens a Direct on the batch.
 #pragma once
 
 #include <SDL.h>
@@ -34,12 +35,30 @@ public:
     };
 
     void fill(const SDL_Rect& area, SDL_Color colour);
-    void copy(const Copy& copy);
+    // Returns 0, or while a Direct lives the result of drawing the copy at once.
+    int copy(const Copy& copy);
     // Emits everything deferred. Returns the result of the last copy (0, or SDL's negative error).
     int flush();
     bool empty() const { return fills_.empty() && copies_.empty(); }
     // Forgets everything deferred without drawing it (the textures may be gone).
     void discard();
+
+    // Direct use of the renderer: made, it flushes; while one lives, fills and copies are drawn at
+    // once, so drawing done meanwhile by its holder stays in program order.
+    class Direct {
+    public:
+        explicit Direct(RenderBatch& batch) : batch_(batch) {
+            batch_.flush();
+            ++batch_.direct_uses_;
+        }
+        ~Direct() { --batch_.direct_uses_; }
+        Direct(const Direct&) = delete;
+        Direct& operator=(const Direct&) = delete;
+        SDL_Renderer* renderer() const { return batch_.renderer_; }
+
+    private:
+        RenderBatch& batch_;
+    };
 
 private:
     struct Fill {
@@ -59,4 +78,5 @@ private:
     std::vector<std::uint32_t> block_batch_;
     std::uint32_t batch_id_ = 1;
     bool untracked_copy_ = false;  // a copy too large for the grid: every fill flushes first
+    int direct_uses_ = 0;          // live Direct objects
 };

@@ -25,15 +25,14 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Pixels& pixels, std::string& e
 
 }  // namespace tw
 
-std::string capture_screenshot(SDL_Renderer* renderer, const std::string& relative_path) {
-    flush_standard_graphics_context();
+std::string capture_screenshot(MyGraphics_render& graphics, const std::string& relative_path) {
     SaveDataPath path(relative_path);
     if (path.c_str() == nullptr) {
         return "save-data folder unavailable";
     }
     tw::Pixels pixels;
     std::string error;
-    if (!tw::read_renderer_pixels(renderer, pixels, error)) {
+    if (!graphics.with_renderer([&](SDL_Renderer* renderer) { return tw::read_renderer_pixels(renderer, pixels, error); })) {
         return error;
     }
     // A surface header over the pixels read, for the one PNG writer.

@@ -20,5 +20,7 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Pixels& pixels, std::string& e
 
 }  // namespace tw
 
+class MyGraphics_render;
+
 // Reads the frame drawn so far and saves it under the save-data folder; empty on success, else the error.
-std::string capture_screenshot(SDL_Renderer* renderer, const std::string& relative_path);
+std::string capture_screenshot(MyGraphics_render& graphics, const std::string& relative_path);

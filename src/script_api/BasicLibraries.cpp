@@ -150,16 +150,8 @@ void register_functions(bind::Namespace& ns) {
         .function("SDL_GetModState", [] { return static_cast<int>(SDL_GetModState()); })
         .function("SDL_InitSubSystem", &SDL_InitSubSystem)
         .function("SDL_GetError", &SDL_GetError)
-        .function("SDL_RenderClear",
-                  [](SDL_Renderer* renderer) {
-                      flush_standard_graphics_context();
-                      return SDL_RenderClear(renderer);
-                  })
-        .function("SDL_RenderPresent",
-                  [](SDL_Renderer* renderer) {
-                      flush_standard_graphics_context();
-                      SDL_RenderPresent(renderer);
-                  })
+        .function("SDL_RenderClear", &SDL_RenderClear)
+        .function("SDL_RenderPresent", &SDL_RenderPresent)
         .function("SDL_AUDIO_ISFLOAT", &lua_SDL_AUDIO_ISFLOAT)
         .function("calculate_crc32", &lua_calculate_crc32)
         .function("inflate", &lua_inflate)

@@ -141,7 +141,6 @@ int lua_SDL_CreateRGBSurface(lua_State* L) {
 int lua_SDL_SetTextureBlendMode(lua_State* L) {
     SDL_Texture& texture = bind::check<SDL_Texture>(L, 1);
     const int mode = check_int(L, 2);
-    flush_standard_graphics_context();
     // Outside SDL's enumeration a value is no blend mode at all.
     const SDL_BlendMode blend = mode < 0 ? SDL_BLENDMODE_INVALID : static_cast<SDL_BlendMode>(mode);
     lua_pushnumber(L, SDL_SetTextureBlendMode(&texture, blend));
@@ -252,7 +251,6 @@ int lua_save_glyph_file(lua_State* L) {
 int lua_SDL_SetTextureAlphaMod(lua_State* L) {
     SDL_Texture& texture = bind::check<SDL_Texture>(L, 1);
     const auto alpha = static_cast<Uint8>(check_int(L, 2) & 0xFF);
-    flush_standard_graphics_context();
     lua_pushnumber(L, SDL_SetTextureAlphaMod(&texture, alpha));
     return 1;
 }

@@ -92,8 +92,9 @@ int lua_capture_screenshot(lua_State* L) {
     size_t length = 0;
     const char* path = luaL_checklstring(L, 1, &length);
     GameApplication* app = application_instance();
-    std::string error = app == nullptr ? std::string("no renderer")
-                                       : capture_screenshot(app->get_SDL_renderer(), std::string(path, length));
+    MyGraphics_render* graphics = app == nullptr ? nullptr : app->get_standard_graphics_context();
+    std::string error = graphics == nullptr ? std::string("no renderer")
+                                            : capture_screenshot(*graphics, std::string(path, length));
     lua_pushboolean(L, error.empty());
     if (error.empty()) {
         return 1;
@@ -127,10 +128,7 @@ void register_functions(bind::Namespace& ns) {
         .function("SDL_RenderGetClipRect",
                   [](SDL_Renderer* renderer, SDL_Rect* rect) { SDL_RenderGetClipRect(renderer, rect); })
         .function("SDL_RenderSetClipRect",
-                  [](SDL_Renderer* renderer, const SDL_Rect* rect) {
-                      flush_standard_graphics_context();  // what was printed before keeps its own clip
-                      return SDL_RenderSetClipRect(renderer, rect);
-                  })
+                  [](SDL_Renderer* renderer, const SDL_Rect* rect) { return SDL_RenderSetClipRect(renderer, rect); })
         .function("SDL_StartTextInput", &SDL_StartTextInput)
         .function("SDL_StopTextInput", &SDL_StopTextInput)
         .function("SDL_SetTextInputRect", [](SDL_Rect& rect) { SDL_SetTextInputRect(&rect); })
@@ -208,9 +206,12 @@ void register_classes(bind::Namespace& ns) {
             .function("SetPixelCoords", &Viewport::SetPixelCoords)
             .function("SetCellCoords", &Viewport::SetCellCoords)
             .end_class()
+        // A script handing a renderer or texture to SDL finds what was printed before it drawn.
         .begin_class<SDL_Renderer>("SDL_Renderer")
+            .on_use(&flush_standard_graphics_context)
             .end_class()
         .begin_class<SDL_Texture>("SDL_Texture")
+            .on_use(&flush_standard_graphics_context)
             .end_class()
         .begin_class<SDL_Surface>("SDL_Surface")
             .end_class();

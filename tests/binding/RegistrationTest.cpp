@@ -90,5 +90,27 @@ TEST_F(Registration, TheSameClassServesSeveralStates) {
     EXPECT_EQ(Tally::destroyed, 1);
 }
 
+struct Gated {};
+int gated_uses = 0;
+
+TEST_F(Registration, AUseHookRunsWheneverBoundCodeTakesAnObjectOfItsClass) {
+    bind::Namespace::global(L, "api")
+        .function("by_pointer", +[](Gated* g) { return g != nullptr; })
+        .function("by_reference", +[](Gated&) {})
+        .function("by_value", +[](Gated) {})
+        .function("raw", +[](lua_State* state) { return bind::to<Gated*>(state, 1) ? 1 : 0; })
+        .begin_class<Gated>("Gated")
+            .constructor<>()
+            .on_use(+[] { ++gated_uses; })
+        .end_class();
+    gated_uses = 0;
+    ok("g = api.Gated(); api.by_pointer(g); api.by_reference(g); api.by_value(g); api.raw(g)");
+    EXPECT_EQ(gated_uses, 4);
+    ok("api.by_pointer(nil); api.raw(nil); api.add(1, 2)");  // no object, or none of that class
+    EXPECT_EQ(gated_uses, 4);
+    EXPECT_NE(run("api.by_reference(api.Counter())"), "");
+    EXPECT_EQ(gated_uses, 4);
+}
+
 }  // namespace
 }  // namespace binding_test

@@ -18,6 +18,7 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -118,6 +119,18 @@ T& construct_owned(lua_State* L, int metatable_idx, Make&& make) {
     return *object;
 }
 
+// A function run whenever bound code takes an object of class T from a script (see Class::on_use).
+// One per class for the whole process, since the objects it guards (a renderer, say) are too.
+template <class T>
+inline std::atomic<void (*)()> use_hook{nullptr};
+
+template <class T>
+void note_use(const void* object) {
+    if (object != nullptr) {
+        if (void (*hook)() = use_hook<std::remove_cv_t<T>>.load(std::memory_order_relaxed)) hook();
+    }
+}
+
 }  // namespace detail
 
 // Pushes an engine-owned object that Lua never destroys; a const object refuses changes; null
@@ -147,7 +160,9 @@ T& push_owned(lua_State* L, Args&&... args) {
 template <class T>
 T& check(lua_State* L, int idx) {
     const unsigned need = std::is_const_v<T> ? detail::need_object : detail::writable;
-    return *static_cast<T*>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+    T* object = static_cast<T*>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+    detail::note_use<T>(object);
+    return *object;
 }
 
 // Pointer = T* or const T*: the object at idx, or null for nil; errors as check.
@@ -156,7 +171,9 @@ Pointer to(lua_State* L, int idx) {
     static_assert(std::is_pointer_v<Pointer>, "bind::to<T*> takes a pointer type");
     using T = std::remove_pointer_t<Pointer>;
     const unsigned need = detail::nil_allowed | (std::is_const_v<T> ? 0u : unsigned{detail::writable});
-    return static_cast<Pointer>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+    auto object = static_cast<Pointer>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+    detail::note_use<T>(object);
+    return object;
 }
 
 // Whether the value at idx is an object of class T or of a class derived from it.

@@ -170,6 +170,14 @@ public:
         return *this;
     }
 
+    // Runs `hook` whenever bound code takes an object of this class from a script, before using it:
+    // as a parameter of a bound function or method, or through check and to. The hook holds for the
+    // whole process (every state that registers the class gets the same one).
+    Class& on_use(void (*hook)()) {
+        detail::use_hook<T>.store(hook, std::memory_order_relaxed);
+        return *this;
+    }
+
     Namespace& end_class() { return namespace_; }
 
 private:

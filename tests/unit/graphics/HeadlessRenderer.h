@@ -69,9 +69,9 @@ public:
 
     // Reads the frame drawn so far (deferred drawing is flushed first).
     const tw::Pixels& read() {
-        graphics_->flush();
         std::string error;
-        if (!tw::read_renderer_pixels(renderer_, pixels_, error)) {
+        if (!graphics_->with_renderer(
+                [&](SDL_Renderer* renderer) { return tw::read_renderer_pixels(renderer, pixels_, error); })) {
             ADD_FAILURE() << error;
         }
         return pixels_;
