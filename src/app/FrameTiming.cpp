@@ -35,16 +35,4 @@ double FrameClock::elapsed_seconds(std::uint32_t now) {
     return difference / 1000.0;
 }
 
-void GestureState::timeout(double dt) {
-    if (!gesture_active) {
-        return;
-    }
-    gesture_idle_seconds += dt;
-    if (gesture_idle_seconds > idle_limit_seconds) {
-        gesture_active = false;
-        rotation_accumulator = 0.0;
-        pinch_accumulator = 0.0;
-    }
-}
-
 }  // namespace tw

@@ -28,19 +28,4 @@ private:
     std::uint32_t previous_ = 0;
 };
 
-// The part of the gesture state the frame loop drives: a gesture ends after 0.25 s without motion.
-struct GestureState {
-    static constexpr double idle_limit_seconds = 0.25;
-
-    bool gesture_active = false;
-    double gesture_idle_seconds = 0.0;
-    double rotation_accumulator = 0.0;
-    double pinch_accumulator = 0.0;
-    int last_finger_count = 0;
-    double rotation_step = 0.0;
-    double pinch_step = 0.0;
-
-    void timeout(double dt);
-};
-
 }  // namespace tw

@@ -132,7 +132,7 @@ void GameApplication::run_frame() {
     lua_main_.poll_console();
 
     double dt = frame_clock_.elapsed_seconds(SDL_GetTicks());
-    gestures_.timeout(dt);
+    input_router_.gesture_timeout(dt);
 
     lua_main_.LuaMain_push_number(dt);
     lua_main_.run_zari_function_if_exists("update", 1, 0);

@@ -4,6 +4,7 @@
 
 #include "app/FrameTiming.h"
 #include "app/LuaMain.h"
+#include "input/InputRouter.h"
 
 #include <SDL.h>
 
@@ -41,7 +42,8 @@ public:
     bool has_ui() const { return ui_; }
     bool quit_requested() const { return quit_requested_; }
     const tw::FramePacer& pacer() const { return pacer_; }
-    tw::GestureState& gestures() { return gestures_; }
+    // Mouse targets, clickables and gestures; lives until after the main state is closed.
+    tw::InputRouter& input_router() { return input_router_; }
 
     // Runs one frame: events, console, update, draw, pacing (public for tests that drive frames).
     void run_frame();
@@ -65,7 +67,7 @@ private:
     bool ui_ = false;
     std::unique_ptr<MyGraphics_render> graphics_;  // outlives lua_main_ (see run)
     tw::FrameClock frame_clock_;
-    tw::GestureState gestures_;
+    tw::InputRouter input_router_;
     // Declared last so it is destroyed first: closing the main state may still reach other members.
     LuaMain lua_main_;
 };

@@ -9,6 +9,7 @@
 #include "graphics/Screenshot.h"
 #include "graphics/TextPrinting.h"
 #include "script_api/ImageLibraries.h"
+#include "script_api/MouseTargetApi.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
@@ -227,6 +228,7 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
     register_functions(ns);
     register_image_libraries(ns);
+    register_mouse_targets(ns);
     register_classes(ns);
 
     lua_main->push_callback_table();

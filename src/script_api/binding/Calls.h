@@ -195,6 +195,22 @@ int constructor_thunk(lua_State* L) {  // upvalue 1: the class metatable
     });
 }
 
+// A constructor made by a function returning T by value (upvalue 1: the class metatable, 2: the function).
+template <class T, class... A, bool E>
+int call_factory(lua_State* L, T (*make)(A...) noexcept(E)) {
+    auto held = ArgList<A...>::check(L, 1);
+    return guarded(L, [&] {
+        construct_owned<T>(L, lua_upvalueindex(1), [&] { return ArgList<A...>::template invoke<T>(L, held, make); });
+        return 1;
+    });
+}
+
+template <class T, class F>
+int factory_thunk(lua_State* L) {
+    if (lua_gettop(L) > 0) lua_remove(L, 1);  // the class table
+    return call_factory<T>(L, upvalue_callable<F>(L, 2));
+}
+
 // Properties: a getter or setter function (or the pair of a data member) kept in an Accessor.
 template <class F>
 struct AccessorOf : Accessor {

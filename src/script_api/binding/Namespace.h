@@ -108,6 +108,22 @@ public:
         return *this;
     }
 
+    // As constructor, with the object made by `make` from the script's arguments: a function or
+    // capture-less lambda returning T by value, for classes whose constructor wants what scripts do not
+    // pass as such (the object is made in place: T need not be copyable or movable).
+    template <class F>
+    Class& factory(F make) {
+        if constexpr (std::is_class_v<F>) {
+            return factory(+make);
+        } else {
+            lua_rawgetp(L_, LUA_REGISTRYINDEX, key());
+            detail::push_callable(L_, make);
+            lua_pushcclosure(L_, &detail::factory_thunk<T, F>, 2);
+            detail::set_constructor(L_, key());
+            return *this;
+        }
+    }
+
     // A method: a member function of T or of a base, a free function or capture-less lambda taking
     // T* or T& first, or a lua_CFunction (which finds the object at index 1 itself).
     template <class F>

@@ -31,10 +31,15 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 inline constexpr bool is_string_v = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
 
+// A class that crosses as a value with a Value<> conversion of its own, not as a registered object,
+// says so by specialising this.
+template <class T>
+struct crosses_as_value : std::false_type {};
+
 // A class type that crosses as an object of a registered class.
 template <class T>
-inline constexpr bool is_object_v =
-    std::is_class_v<T> && !is_string_v<T> && !std::is_same_v<T, LuaRef> && !is_optional<T>::value;
+inline constexpr bool is_object_v = std::is_class_v<T> && !is_string_v<T> && !std::is_same_v<T, LuaRef> &&
+                                    !is_optional<T>::value && !crosses_as_value<T>::value;
 
 template <class P>
 using bare_t = std::remove_cvref_t<P>;

@@ -59,24 +59,4 @@ TEST(FrameClock, FirstFrameIsZeroAndDifferencesSurviveTheTickWrap) {
     EXPECT_DOUBLE_EQ(clock.elapsed_seconds(4u), 0.0);
 }
 
-TEST(GestureState, EndsAfterAQuarterSecondWithoutGestureEvents) {
-    tw::GestureState g;
-    g.timeout(5.0);  // idle: nothing happens
-    EXPECT_FALSE(g.gesture_active);
-    EXPECT_DOUBLE_EQ(g.gesture_idle_seconds, 0.0);
-
-    g.gesture_active = true;
-    g.rotation_accumulator = 0.3;
-    g.pinch_accumulator = -0.2;
-    g.last_finger_count = 3;
-    g.timeout(0.125);
-    g.timeout(0.125);  // exactly 0.25: not yet over
-    EXPECT_TRUE(g.gesture_active);
-    g.timeout(0.01);
-    EXPECT_FALSE(g.gesture_active);
-    EXPECT_DOUBLE_EQ(g.rotation_accumulator, 0.0);
-    EXPECT_DOUBLE_EQ(g.pinch_accumulator, 0.0);
-    EXPECT_EQ(g.last_finger_count, 3);  // kept
-}
-
 }  // namespace

@@ -1,0 +1,31 @@
+// ScriptValueBinding.h: the stack side of ScriptValue, for the script interface only: making one from
+// a stack slot, pushing one, and the conversion that lets bound constructors and methods take
+// tw::ScriptValue parameters (any Lua value, nil or missing included).
+#pragma once
+
+#include "script_api/ScriptCallback.h"
+#include "script_api/binding/Binding.h"
+
+#include <lua.hpp>
+
+namespace tw {
+
+// The value at idx (a missing value counts as nil), bound to the main thread of L's state.
+ScriptValue script_value_at(lua_State* L, int idx);
+// Pushes the value onto L, a thread of the state it was made in; an empty value, or one whose state
+// has been closed, pushes nil. A value of another state throws std::invalid_argument.
+void push_script_value(lua_State* L, const ScriptValue& value);
+
+}  // namespace tw
+
+namespace bind::detail {
+
+template <>
+struct Value<tw::ScriptValue> {
+    using held = int;  // the stack slot; the ScriptValue itself is made inside the guarded call
+    static held check(lua_State* L, int idx) { return lua_absindex(L, idx); }
+    static tw::ScriptValue pass(lua_State* L, held idx) { return tw::script_value_at(L, idx); }
+    static void push(lua_State* L, const tw::ScriptValue& value) { tw::push_script_value(L, value); }
+};
+
+}  // namespace bind::detail
