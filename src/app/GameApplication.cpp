@@ -136,6 +136,7 @@ void GameApplication::run_frame() {
 
     lua_main_.LuaMain_push_number(dt);
     lua_main_.run_zari_function_if_exists("update", 1, 0);
+    sound_manager_.poll();  // starts music that waited for the old one to fade out
 
     if (ui_) {
         draw_step();

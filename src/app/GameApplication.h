@@ -5,6 +5,7 @@
 #include "app/FrameTiming.h"
 #include "app/LuaMain.h"
 #include "input/InputRouter.h"
+#include "sound/MySoundManager.h"
 
 #include <SDL.h>
 
@@ -37,6 +38,7 @@ public:
     const char* return_copyright() const;
 
     LuaMain& lua_main() { return lua_main_; }
+    MySoundManager& sound_manager() { return sound_manager_; }
     int argc() const { return argc_; }
     char** argv() const { return argv_; }
     bool has_ui() const { return ui_; }
@@ -67,6 +69,8 @@ private:
     bool ui_ = false;
     std::unique_ptr<MyGraphics_render> graphics_;  // outlives lua_main_ (see run)
     tw::FrameClock frame_clock_;
+    // Outlives the main state: finalizers that run while it closes may still play sounds.
+    MySoundManager sound_manager_;
     tw::InputRouter input_router_;
     // Declared last so it is destroyed first: closing the main state may still reach other members.
     LuaMain lua_main_;

@@ -12,6 +12,7 @@
 #include "script_api/MouseTargetApi.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
+#include "script_api/SoundApi.h"
 #include "script_api/binding/Binding.h"
 #include "services/Numeric.h"
 
@@ -230,8 +231,11 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     register_image_libraries(ns);
     register_mouse_targets(ns);
     register_classes(ns);
+    register_sound_api(ns);
 
     lua_main->push_callback_table();
+    push_sound_table(L, app->sound_manager());
+    lua_setfield(L, -2, "sound");
     bind::push_ref(L, app);
     lua_setfield(L, -2, "app");
     set_number_table(L, "SDL_BlendMode", blend_modes);

@@ -23,7 +23,8 @@ function zari.keyreleased(key, scancode, mod) record("keyreleased", key, scancod
 function zari.textinput(text) record("textinput", text) end
 function zari.textediting(text, start, length) record("textediting", text, start, length) end
 function zari.windowevent(id, d1, d2) record("windowevent", id, d1, d2) end
-function zari.unknown_event(kind, event) record("unknown_event", kind) end
+-- The application's audio device arrives as SDL_AUDIODEVICEADDED (0x1100) whenever SDL gets to it.
+function zari.unknown_event(kind, event) if kind ~= 0x1100 then record("unknown_event", kind) end end
 function zari.quit_event() record("quit_event") end
 function zari.update(dt) record("update") end
 function zari.quit() record("quit") end

@@ -93,6 +93,8 @@ function zari.unknown_event(kind, e)
         record("button", v.which, v.button, v.state)
     elseif kind == T.SDL_JOYDEVICEREMOVED then
         record("device", e.jdevice.type, e.jdevice.which)
+    elseif kind == T.SDL_AUDIODEVICEADDED then
+        -- the application's audio device, reported whenever SDL gets to it
     else
         record("other", kind)
     end
