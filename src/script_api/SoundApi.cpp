@@ -98,6 +98,7 @@ void register_sound_api(bind::Namespace& ns) {
         .function("play_sound",                &MySoundManager::play_sound)
         .function("play_music",                &MySoundManager::play_music)
         .function("set_master_volume",         &MySoundManager::set_master_volume)
+        .function("is_music_playing",          &MySoundManager::is_music_playing)
         .read_only("audio_open",               &MySoundManager::audio_open)
         .read_only("audio_rate",               &MySoundManager::audio_rate)
         .read_only("audio_format",             &MySoundManager::audio_format)

@@ -141,6 +141,10 @@ void MySoundManager::play_music(const std::string& path, int volume_percent, int
     start_music(request);
 }
 
+bool MySoundManager::is_music_playing() const {
+    return audio_open_ != 0 && (pending_music_.has_value() || Mix_PlayingMusic() != 0);
+}
+
 void MySoundManager::poll() {
     if (!pending_music_) {
         return;

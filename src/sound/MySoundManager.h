@@ -87,6 +87,9 @@ public:
     // from the given position. A file that cannot be loaded leaves silence.
     void play_music(const std::string& path, int volume_percent, int fade_in_ms, unsigned start_seconds);
     void set_master_volume(double level);
+    // Whether music is heard or about to be: playing (fading in or out too), or waiting to start after
+    // a change. False once a piece has played to its end, so a game can start it again.
+    bool is_music_playing() const;
 
     // The chunk's samples, signed 8-bit with the given channel count, converted to the output format.
     void convert_from_Sint8(Mix_Chunk& chunk, std::uint8_t channels);
