@@ -92,7 +92,9 @@ int MySoundManager::add_mono_sound(std::span<const std::int8_t> samples) {
     chunk->abuf = static_cast<Uint8*>(SDL_malloc(std::max<std::size_t>(samples.size(), 1)));
     chunk->alen = chunk->abuf != nullptr ? static_cast<Uint32>(samples.size()) : 0;
     if (chunk->abuf != nullptr) {
-        std::memcpy(chunk->abuf, samples.data(), samples.size());
+        if (!samples.empty()) {
+            std::memcpy(chunk->abuf, samples.data(), samples.size());
+        }
         convert_from_Sint8_mono(*chunk);
     }
     mSounds_.push_back(std::move(chunk));
