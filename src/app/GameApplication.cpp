@@ -4,6 +4,7 @@
 #include "app/Diagnostics.h"
 #include "app/GameWindow.h"
 #include "graphics/Colour.h"
+#include "graphics/FrameStatistics.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptApi.h"
 
@@ -125,6 +126,7 @@ int GameApplication::run(int argc, char* argv[]) {
 }
 
 void GameApplication::run_frame() {
+    tw::frame_statistics().frame_started();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         dispatch_event(event);
@@ -141,6 +143,7 @@ void GameApplication::run_frame() {
     if (ui_) {
         draw_step();
     }
+    tw::frame_statistics().frame_work_done();
     pace_frame();
 }
 
@@ -218,7 +221,8 @@ void GameApplication::draw_step() {
     graphics_->clear_screen(tw::simple_colour(background_colour_));
     push_graphics(lua_main_.get_lua_state(), graphics_.get());
     lua_main_.run_zari_function_if_exists("draw", 1, 0);
-    // The frame statistics overlay is drawn here once frame statistics exist.
+    tw::frame_statistics().draw_overlay(*graphics_);
+    tw::frame_statistics().frame_drawn();
     graphics_->present();
 }
 

@@ -17,7 +17,7 @@ int queue_send(lua_State* L) {
     if (lua_gettop(L) == 1) {
         lua_pushnil(L);
     }
-    return bind::detail::guarded(L, [&] {
+    return bind::guarded(L, [&] {
         queue.send(L);
         return 0;
     });
@@ -41,13 +41,6 @@ int queue_read_timeout(lua_State* L) {
     double milliseconds = lua_gettop(L) >= 2 ? lua_tonumber(L, -1) : 0.0;
     lua_settop(L, 1);
     return push_read_result(L, queue, LuaStateQueue::timeout_from_number(milliseconds));
-}
-
-bool queue_class_registered(lua_State* L) {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, bind::detail::class_key<LuaStateQueue>());
-    bool registered = lua_istable(L, -1);
-    lua_pop(L, 1);
-    return registered;
 }
 
 }  // namespace
@@ -79,7 +72,7 @@ void register_thread_functions(bind::Namespace& ns) {
 }
 
 void push_queue_ref(lua_State* L, LuaStateQueue* queue) {
-    if (queue != nullptr && !queue_class_registered(L)) {
+    if (queue != nullptr && !bind::is_registered<LuaStateQueue>(L)) {
         bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
         register_lua_state_queue(ns);
     }

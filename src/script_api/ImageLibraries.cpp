@@ -17,11 +17,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
-using bind::detail::guarded;
+using bind::guarded;
 
 int check_int(lua_State* L, int idx) { return tw::truncate_to_int(luaL_checknumber(L, idx)); }
 
@@ -31,67 +32,34 @@ std::uint32_t check_uint32(lua_State* L, int idx) {
     return static_cast<std::uint32_t>(tw::truncate_to<std::int64_t>(luaL_checknumber(L, idx)));
 }
 
-// Pushes table[field] without metamethods.
-void push_field(lua_State* L, int table, const char* field) {
-    lua_pushstring(L, field);
-    lua_rawget(L, table);
-}
-
-// table[field] as an integer; anything but a number raises "<what> field '<field>' must be a number".
-int int_field(lua_State* L, int table, const char* field, const char* what) {
-    push_field(L, table, field);
-    if (!lua_isnumber(L, -1)) {
-        luaL_error(L, "%s field '%s' must be a number", what, field);
-    }
-    int value = tw::truncate_to_int(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    return value;
-}
-
-// table[field] as a string that stays on the stack (the caller pops it); else a Lua error.
-const char* string_field(lua_State* L, int table, const char* field, const char* what) {
-    push_field(L, table, field);
-    if (lua_type(L, -1) != LUA_TSTRING) {
-        luaL_error(L, "%s field '%s' must be a string", what, field);
-    }
-    return lua_tostring(L, -1);
-}
-
-std::optional<double> number_field(lua_State* L, int table, const char* field) {
-    push_field(L, table, field);
-    std::optional<double> value;
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        value = lua_tonumber(L, -1);
-    }
-    lua_pop(L, 1);
-    return value;
-}
-
-// The glyph-set description at idx (a table); reads raise no Lua error.
-GlyphSetDescription read_glyph_set(lua_State* L, int idx) {
+// The glyph-set description at idx (a table), read leniently: the engine judges what is missing.
+GlyphSetDescription read_glyph_set(const bind::ScriptTable& set) {
     GlyphSetDescription d;
-    push_field(L, idx, "load_from_file");
-    d.load_from_file = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    d.character_base_code = number_field(L, idx, "character_base_code");
-    d.glyph_set_lines = number_field(L, idx, "glyph_set_lines");
-    d.glyph_size = number_field(L, idx, "glyph_size");
-    d.characters_per_line = number_field(L, idx, "characters_per_line");
-    push_field(L, idx, "filename");
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        d.filename = lua_tostring(L, -1);
-    }
-    lua_pop(L, 1);
-    push_field(L, idx, "render_quality");
-    const int type = lua_type(L, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-        lua_pushvalue(L, -1);  // a number is turned into its string form on the copy
-        d.render_quality = lua_tostring(L, -1);
+    d.load_from_file = set.truthy("load_from_file");
+    d.character_base_code = set.number_if_number("character_base_code");
+    d.glyph_set_lines = set.number_if_number("glyph_set_lines");
+    d.glyph_size = set.number_if_number("glyph_size");
+    d.characters_per_line = set.number_if_number("characters_per_line");
+    lua_State* L = set.state();
+    if (set.type("filename") == LUA_TSTRING) {
+        d.filename = std::string(set.push_string("filename"));
         lua_pop(L, 1);
-    } else if (type != LUA_TNIL) {
+    }
+    switch (set.type("render_quality")) {
+    case LUA_TSTRING:
+        d.render_quality = std::string(set.push_string("render_quality"));
+        lua_pop(L, 1);
+        break;
+    case LUA_TNUMBER:
+        lua_pushnumber(L, *set.number_if_number("render_quality"));
+        d.render_quality = lua_tostring(L, -1);  // the number's string form
+        lua_pop(L, 1);
+        break;
+    case LUA_TNIL:
+        break;
+    default:
         d.render_quality_invalid = true;
     }
-    lua_pop(L, 1);
     return d;
 }
 
@@ -151,36 +119,30 @@ int lua_SDL_SetTextureBlendMode(lua_State* L) {
 
 int lua_save_glyph(lua_State* L) {
     SDL_Surface* surface = bind::to<SDL_Surface*>(L, 1);
-    luaL_checktype(L, 2, LUA_TTABLE);
+    const bind::ScriptTable set = bind::ScriptTable::argument(L, 2);
     const int n = check_int(L, 3);
-    luaL_checktype(L, 4, LUA_TTABLE);
-    push_field(L, 4, "pixels");
-    if (!lua_istable(L, -1)) {
-        return luaL_error(L, "glyph table field 'pixels' must be a table");
-    }
-    const int pixels = lua_gettop(L);
-    const int size = int_field(L, 4, "size", "glyph table");
-    const int characters_per_line = int_field(L, 2, "characters_per_line", "glyph set");
+    const bind::ScriptTable glyph = bind::ScriptTable::argument(L, 4);
+    const bind::ScriptTable pixels = glyph.push_table("pixels");
+    const int size = glyph.integer("size");
+    const int characters_per_line = set.integer("characters_per_line");
     const std::int64_t cells = std::int64_t{size > 0 ? size : 0} * (size > 0 ? size : 0);
-    std::int64_t bad_element = 0;  // the first element that is not a number, if one is met
+    lua_Integer bad_element = 0;  // the first element that is not a number, if one is met
     bool changed = false;
     guarded(L, [&] {
         std::vector<std::uint32_t> values;
-        for (std::int64_t k = 1; k <= cells && bad_element == 0; ++k) {
-            lua_rawgeti(L, pixels, static_cast<int>(k));
-            if (lua_type(L, -1) == LUA_TNUMBER) {
-                values.push_back(static_cast<std::uint32_t>(tw::truncate_to<std::int64_t>(lua_tonumber(L, -1))));
+        for (lua_Integer k = 1; k <= cells && bad_element == 0; ++k) {
+            if (auto value = pixels.number_if_number(k)) {
+                values.push_back(static_cast<std::uint32_t>(tw::truncate_to<std::int64_t>(*value)));
             } else {
                 bad_element = k;
             }
-            lua_pop(L, 1);
         }
         // Pixels before a bad element are written, as a script writing them one by one would have.
         changed = save_glyph(surface, characters_per_line, size, n, values);
         return 0;
     });
     if (bad_element != 0) {
-        return luaL_error(L, "glyph pixel %d is not a number", static_cast<int>(bad_element));
+        pixels.raise(bad_element, "number");
     }
     lua_pushboolean(L, changed);
     return 1;
@@ -188,10 +150,10 @@ int lua_save_glyph(lua_State* L) {
 
 int lua_load_glyph(lua_State* L) {
     SDL_Surface* surface = bind::to<SDL_Surface*>(L, 1);
-    luaL_checktype(L, 2, LUA_TTABLE);
+    const bind::ScriptTable set = bind::ScriptTable::argument(L, 2);
     const int n = check_int(L, 3);
-    const int characters_per_line = int_field(L, 2, "characters_per_line", "glyph set");
-    const int glyph_size = int_field(L, 2, "glyph_size", "glyph set");
+    const int characters_per_line = set.integer("characters_per_line");
+    const int glyph_size = set.integer("glyph_size");
     return guarded(L, [&] {
         std::vector<std::uint32_t> values = load_glyph(surface, characters_per_line, glyph_size, n);
         lua_createtable(L, 0, 2);
@@ -224,9 +186,9 @@ int lua_get_colour_format(lua_State* L) {
 }
 
 int lua_load_glyph_file(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    int_field(L, 1, "glyph_size", "glyph set");  // checked, not used
-    const char* filename = string_field(L, 1, "filename", "glyph set");
+    const bind::ScriptTable set = bind::ScriptTable::argument(L, 1);
+    set.integer("glyph_size");  // checked, not used
+    const char* filename = set.push_string("filename").data();  // Lua's strings end in a zero byte
     SDL_Surface* surface = nullptr;
     guarded(L, [&] {
         surface = load_glyph_file(filename).release();
@@ -238,8 +200,7 @@ int lua_load_glyph_file(lua_State* L) {
 
 int lua_save_glyph_file(lua_State* L) {
     SDL_Surface* surface = bind::to<SDL_Surface*>(L, 1);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    const char* filename = string_field(L, 2, "filename", "glyph set");
+    const char* filename = bind::ScriptTable::argument(L, 2).push_string("filename").data();
     return guarded(L, [&] {
         lua_pushboolean(L, save_glyph_file(surface, filename));
         return 1;
@@ -315,9 +276,9 @@ namespace {
 template <void (MyGraphics_render::*method)(const GlyphSetDescription&)>
 int with_glyph_set(lua_State* L) {
     MyGraphics_render& graphics = bind::check<MyGraphics_render>(L, 1);
-    luaL_checktype(L, 2, LUA_TTABLE);
+    const bind::ScriptTable set = bind::ScriptTable::argument(L, 2);
     return guarded(L, [&] {
-        (graphics.*method)(read_glyph_set(L, 2));
+        (graphics.*method)(read_glyph_set(set));
         return 0;
     });
 }

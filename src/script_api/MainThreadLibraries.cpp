@@ -23,10 +23,7 @@ int set_sdl_error(std::string_view text) {
 int get_cli(lua_State* L) {
     LuaMain& lua_main = bind::check<LuaMain>(L, 1);
     bind::push_ref(L, lua_main.get_CLI());
-    lua_createtable(L, 1, 0);
-    lua_pushvalue(L, 1);
-    lua_rawseti(L, -2, 1);
-    lua_setuservalue(L, -2);
+    bind::keep_alive(L, -1, 1);
     return 1;
 }
 

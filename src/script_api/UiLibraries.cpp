@@ -8,18 +8,20 @@
 #include "graphics/MyGraphics_render.h"
 #include "graphics/Screenshot.h"
 #include "graphics/TextPrinting.h"
+#include "script_api/DebugApi.h"
 #include "script_api/ImageLibraries.h"
 #include "script_api/MouseTargetApi.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
+#include "script_api/SdlInputApi.h"
 #include "script_api/SoundApi.h"
+#include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/Binding.h"
 #include "services/Numeric.h"
 
 #include <SDL.h>
 #include <lua.hpp>
 
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -41,51 +43,32 @@ constexpr NamedNumber controller_axes[] = {
     {"SDL_CONTROLLER_AXIS_RIGHTY", 3},       {"SDL_CONTROLLER_AXIS_TRIGGERLEFT", 4},
     {"SDL_CONTROLLER_AXIS_TRIGGERRIGHT", 5}, {"SDL_CONTROLLER_AXIS_MAX", 6}};
 
-SDL_Color checked_palette_colour(int index) {
-    if (!tw::is_simple_colour(index)) {
-        throw std::out_of_range("simple colour " + std::to_string(index) + " is outside 0 to 21");
-    }
-    return tw::simple_colour(index);
-}
-
-// printExT(line, column, colour index, code, options): number fields of a table replace the defaults.
+// printExT(line, column, colour index, code, options): number fields of an options table replace
+// the defaults; fields of other kinds, and options that are no table, keep them.
 int lua_printExT(lua_State* L) {
     MyGraphics& graphics = bind::check<MyGraphics>(L, 1);
     auto line = static_cast<float>(luaL_checknumber(L, 2));
     auto column = static_cast<float>(luaL_checknumber(L, 3));
-    lua_Number colour = luaL_checknumber(L, 4);
-    lua_Number code = luaL_checknumber(L, 5);
+    const int colour = tw::check_simple_colour(L, 4);
+    const int code = tw::truncate_to_int(luaL_checknumber(L, 5));
     PrintExOptions options;
-    if (lua_istable(L, 6)) {
-        struct Field {
-            const char* name;
-            double* target;
-        };
-        const Field fields[] = {{"scale_x", &options.scale_x},
-                                {"scale_y", &options.scale_y},
-                                {"angle", &options.angle},
-                                {"rot_center_x", &options.rot_center_x},
-                                {"rot_center_y", &options.rot_center_y}};
-        for (const Field& field : fields) {
-            lua_getfield(L, 6, field.name);
-            if (lua_type(L, -1) == LUA_TNUMBER) {
-                *field.target = lua_tonumber(L, -1);
-            }
-            lua_pop(L, 1);
+    if (auto table = bind::ScriptTable::if_table(L, 6, bind::TableAccess::lookup)) {
+        const std::pair<const char*, double*> fields[] = {{"scale_x", &options.scale_x},
+                                                          {"scale_y", &options.scale_y},
+                                                          {"angle", &options.angle},
+                                                          {"rot_center_x", &options.rot_center_x},
+                                                          {"rot_center_y", &options.rot_center_y}};
+        for (const auto& [name, target] : fields) {
+            *target = table->number_if_number(name).value_or(*target);
         }
-        lua_getfield(L, 6, "flip");
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            options.flip = tw::truncate_to_int(lua_tonumber(L, -1));
+        if (auto flip = table->number_if_number("flip")) {
+            options.flip = tw::truncate_to_int(*flip);
         }
-        lua_pop(L, 1);
     }
-    int colour_index = tw::truncate_to_int(colour);
-    if (!tw::is_simple_colour(colour_index)) {
-        return luaL_error(L, "simple colour %d is outside 0 to 21", colour_index);
-    }
-    int result = graphics.printExT(line, column, colour_index, tw::truncate_to_int(code), options);
-    lua_pushnumber(L, result);
-    return 1;
+    return bind::guarded(L, [&] {
+        lua_pushnumber(L, graphics.printExT(line, column, colour, code, options));
+        return 1;
+    });
 }
 
 // capture_screenshot(path): the frame drawn so far as a PNG in the save-data folder; true, or false
@@ -105,118 +88,124 @@ int lua_capture_screenshot(lua_State* L) {
     return 2;
 }
 
+void print_text(MyGraphics& graphics, std::optional<std::string_view> text) {
+    if (text) {
+        print_string(graphics, *text);
+    }
+}
+
+void print_glyph(MyGraphics& graphics, int code) { graphics.print_code(code, 0.0); }
+
+void print_glyph_ex(MyGraphics& graphics, int code, double angle, double scale, int width, int height) {
+    graphics.print_block(code, width, height, angle, scale);
+}
+
+void set_fg_colour(MyGraphics& graphics, tw::SimpleColourNumber colour) { graphics.set_fg_colour(index_of(colour)); }
+void set_bg_colour(MyGraphics& graphics, tw::SimpleColourNumber colour) { graphics.set_bg_colour(index_of(colour)); }
+
+void set_background_colour(GameApplication& app, tw::SimpleColourNumber colour) {
+    app.set_background_colour(index_of(colour));
+}
+
 void register_functions(bind::Namespace& ns) {
-    ns.function("GetWindowWidth", &GetWindowWidth)
-        .function("GetWindowHeight", &GetWindowHeight)
-        .function("GetWindowDiagonalInches", &GetWindowDiagonalInches)
-        .function("ToggleFullscreen", &ToggleFullscreen)
-        .function("IsFullscreen", &IsFullscreen)
-        .function("get_SDL_PIXELFORMAT_ABGR8888", [] { return static_cast<double>(SDL_PIXELFORMAT_ABGR8888); })
-        .function("SDL_IsTextInputActive", [] { return SDL_IsTextInputActive() == SDL_TRUE; })
-        .function("get_rgb_from_simple_colour", &checked_palette_colour)
-        .function("SDL_GameControllerAddMappingsFromFile",
-                  [](const std::string& path) { return SDL_GameControllerAddMappingsFromFile(path.c_str()); })
-        .function("print_string",
-                  [](MyGraphics& graphics, std::optional<std::string_view> text) {
-                      if (text) {
-                          print_string(graphics, *text);
-                      }
-                  })
-        .function("print_glyph", [](MyGraphics& graphics, int code) { graphics.print_code(code, 0.0); })
-        .function("print_glyph_ex",
-                  [](MyGraphics& graphics, int code, double angle, double scale, int width, int height) {
-                      graphics.print_block(code, width, height, angle, scale);
-                  })
-        .function("SDL_RenderGetClipRect",
-                  [](SDL_Renderer* renderer, SDL_Rect* rect) { SDL_RenderGetClipRect(renderer, rect); })
-        .function("SDL_RenderSetClipRect",
-                  [](SDL_Renderer* renderer, const SDL_Rect* rect) { return SDL_RenderSetClipRect(renderer, rect); })
-        .function("SDL_StartTextInput", &SDL_StartTextInput)
-        .function("SDL_StopTextInput", &SDL_StopTextInput)
-        .function("SDL_SetTextInputRect", [](SDL_Rect& rect) { SDL_SetTextInputRect(&rect); })
-        .function("capture_screenshot", &lua_capture_screenshot);
+    ns.function("GetWindowWidth",                        &GetWindowWidth)
+      .function("GetWindowHeight",                       &GetWindowHeight)
+      .function("GetWindowDiagonalInches",               &GetWindowDiagonalInches)
+      .function("ToggleFullscreen",                      &ToggleFullscreen)
+      .function("IsFullscreen",                          &IsFullscreen)
+      .function("get_SDL_PIXELFORMAT_ABGR8888",          [] { return static_cast<double>(SDL_PIXELFORMAT_ABGR8888); })
+      .function("SDL_IsTextInputActive",                 [] { return SDL_IsTextInputActive() == SDL_TRUE; })
+      .function("get_rgb_from_simple_colour",            &tw::colour_of)
+      .function("SDL_GameControllerAddMappingsFromFile", [](const char* path) { return SDL_GameControllerAddMappingsFromFile(path); })
+      .function("print_string",                          &print_text)
+      .function("print_glyph",                           &print_glyph)
+      .function("print_glyph_ex",                        &print_glyph_ex)
+      .function("SDL_RenderGetClipRect",                 [](SDL_Renderer* r, SDL_Rect* rect) { SDL_RenderGetClipRect(r, rect); })
+      .function("SDL_RenderSetClipRect",                 &SDL_RenderSetClipRect)
+      .function("SDL_StartTextInput",                    &SDL_StartTextInput)
+      .function("SDL_StopTextInput",                     &SDL_StopTextInput)
+      .function("SDL_SetTextInputRect",                  [](SDL_Rect& rect) { SDL_SetTextInputRect(&rect); })
+      .function("capture_screenshot",                    &lua_capture_screenshot);
 }
 
 void register_classes(bind::Namespace& ns) {
     ns.begin_class<SDL_Rect>("SDL_Rect")
-            .constructor<>()
-            .property("x", &SDL_Rect::x)
-            .property("y", &SDL_Rect::y)
-            .property("w", &SDL_Rect::w)
-            .property("h", &SDL_Rect::h)
-            .end_class()
-        .begin_class<MyGraphics>("MyGraphics")
-            .function("go_to", &MyGraphics::go_to)
-            .function("set_fg_colour", &MyGraphics::set_fg_colour)
-            .function("set_bg_colour", &MyGraphics::set_bg_colour)
-            .function("set_fg_fullcolour", [](MyGraphics& g, const SDL_Color& c) { g.set_fg_fullcolour(c); })
-            .function("set_bg_fullcolour", [](MyGraphics& g, const SDL_Color& c) { g.set_bg_fullcolour(c); })
-            .function("set_bg_transparent", &MyGraphics::set_bg_transparent)
-            .function("set_bg_opaque", &MyGraphics::set_bg_opaque)
-            .function("skip_1_forward", &MyGraphics::skip_1_forward)
-            .function("wrap", &MyGraphics::wrap)
-            .function("get_wrap", &MyGraphics::get_wrap)
-            .function("set_wrap_limits", &MyGraphics::set_wrap_limits)
-            .function("get_column", &MyGraphics::get_column)
-            .function("get_line", &MyGraphics::get_line)
-            .function("SetTextureAlphaMod", &MyGraphics::SetTextureAlphaMod)
-            .function("printExT", &lua_printExT)
-            .function("set_viewport", &MyGraphics::set_viewport)
-            .function("DrawRect", [](MyGraphics& g, const SDL_Color& c, double x1, double y1, double x2,
-                                     double y2) { g.DrawRect(c, x1, y1, x2, y2); })
-            .function("DrawAbsoluteRect", [](MyGraphics& g, const SDL_Color& c, int x1, int y1, int x2, int y2) {
-                g.DrawAbsoluteRect(c, x1, y1, x2, y2);
-            })
-            .function("DrawPoint", [](MyGraphics& g, const SDL_Color& c, double x, double y) { g.DrawPoint(c, x, y); })
-            .function("DrawLine", [](MyGraphics& g, const SDL_Color& c, double x1, double y1, double x2,
-                                     double y2) { g.DrawLine(c, x1, y1, x2, y2); })
-            .function("FillRect", [](MyGraphics& g, const SDL_Color& c, double x1, double y1, double x2,
-                                     double y2) { g.FillRect(c, x1, y1, x2, y2); })
-            .function("FillRectSimple", &MyGraphics::FillRectSimple)
-            .function("RenderCopy", &MyGraphics::RenderCopy)
-            .function("get_GameTexInfo", &MyGraphics::get_GameTexInfo)
-            .function("overwrite_GameTexInfo", &MyGraphics::overwrite_GameTexInfo)
-            .end_class()
-        .begin_class<GameTexInfo>("GameTexInfo")
-            .end_class()
-        .derive_class<MyGraphics_render, MyGraphics>("MyGraphics_render")
-            .function("load_textures_from_glyph_set", &lua_load_textures_from_glyph_set)
-            .function("create_texture_set", &lua_create_texture_set)
-            .function("update_texture_set_glyph", &lua_update_texture_set_glyph)
-            .function("update_texture_set_pixel", &lua_update_texture_set_pixel)
-            .function("get_GameTexInfo", &MyGraphics_render::get_GameTexInfo)
-            .function("overwrite_GameTexInfo", &MyGraphics_render::overwrite_GameTexInfo)
-            .end_class()
-        .begin_class<GameApplication>("GameApplication")
-            .function("get_SDL_renderer", &GameApplication::get_SDL_renderer)
-            .function("get_standard_graphics_context", &GameApplication::get_standard_graphics_context)
-            .function("set_background_colour", &GameApplication::set_background_colour)
-            .function("fps_test", &GameApplication::fps_test)
-            .end_class()
-        .begin_class<SDL_Color>("SDL_Color")
-            .constructor<>()
-            .property("r", &SDL_Color::r)
-            .property("g", &SDL_Color::g)
-            .property("b", &SDL_Color::b)
-            .property("a", &SDL_Color::a)
-            .end_class()
-        .begin_class<Viewport>("Viewport")
-            .constructor<>()
-            .function("SetRect", &Viewport::SetRect)
-            .function("SetCellSize", &Viewport::SetCellSize)
-            .function("SetOrigin", &Viewport::SetOrigin)
-            .function("SetPixelCoords", &Viewport::SetPixelCoords)
-            .function("SetCellCoords", &Viewport::SetCellCoords)
-            .end_class()
-        // A script handing a renderer or texture to SDL finds what was printed before it drawn.
-        .begin_class<SDL_Renderer>("SDL_Renderer")
-            .on_use(&flush_standard_graphics_context)
-            .end_class()
-        .begin_class<SDL_Texture>("SDL_Texture")
-            .on_use(&flush_standard_graphics_context)
-            .end_class()
-        .begin_class<SDL_Surface>("SDL_Surface")
-            .end_class();
+        .constructor<>()
+        .property("x", &SDL_Rect::x)
+        .property("y", &SDL_Rect::y)
+        .property("w", &SDL_Rect::w)
+        .property("h", &SDL_Rect::h)
+        .end_class()
+      .begin_class<MyGraphics>("MyGraphics")
+        .function("go_to",                 &MyGraphics::go_to)
+        .function("set_fg_colour",         &set_fg_colour)
+        .function("set_bg_colour",         &set_bg_colour)
+        .function("set_fg_fullcolour",     &MyGraphics::set_fg_fullcolour)
+        .function("set_bg_fullcolour",     &MyGraphics::set_bg_fullcolour)
+        .function("set_bg_transparent",    &MyGraphics::set_bg_transparent)
+        .function("set_bg_opaque",         &MyGraphics::set_bg_opaque)
+        .function("skip_1_forward",        &MyGraphics::skip_1_forward)
+        .function("wrap",                  &MyGraphics::wrap)
+        .function("get_wrap",              &MyGraphics::get_wrap)
+        .function("set_wrap_limits",       &MyGraphics::set_wrap_limits)
+        .function("get_column",            &MyGraphics::get_column)
+        .function("get_line",              &MyGraphics::get_line)
+        .function("SetTextureAlphaMod",    &MyGraphics::SetTextureAlphaMod)
+        .function("printExT",              &lua_printExT)
+        .function("set_viewport",          &MyGraphics::set_viewport)
+        .function("DrawRect",              &MyGraphics::DrawRect)
+        .function("DrawAbsoluteRect",      &MyGraphics::DrawAbsoluteRect)
+        .function("DrawPoint",             &MyGraphics::DrawPoint)
+        .function("DrawLine",              &MyGraphics::DrawLine)
+        .function("FillRect",              &MyGraphics::FillRect)
+        .function("FillRectSimple",        &MyGraphics::FillRectSimple)
+        .function("RenderCopy",            &MyGraphics::RenderCopy)
+        .function("get_GameTexInfo",       &MyGraphics::get_GameTexInfo)
+        .function("overwrite_GameTexInfo", &MyGraphics::overwrite_GameTexInfo)
+        .end_class()
+      .begin_class<GameTexInfo>("GameTexInfo")
+        .end_class()
+      .derive_class<MyGraphics_render, MyGraphics>("MyGraphics_render")
+        .function("load_textures_from_glyph_set", &lua_load_textures_from_glyph_set)
+        .function("create_texture_set",           &lua_create_texture_set)
+        .function("update_texture_set_glyph",     &lua_update_texture_set_glyph)
+        .function("update_texture_set_pixel",     &lua_update_texture_set_pixel)
+        .function("get_GameTexInfo",              &MyGraphics_render::get_GameTexInfo)
+        .function("overwrite_GameTexInfo",        &MyGraphics_render::overwrite_GameTexInfo)
+        .end_class()
+      .begin_class<GameApplication>("GameApplication")
+        .function("get_SDL_renderer",              &GameApplication::get_SDL_renderer)
+        .function("get_standard_graphics_context", &GameApplication::get_standard_graphics_context)
+        .function("set_background_colour",         &set_background_colour)
+        .function("fps_test",                      &GameApplication::fps_test)
+        .end_class()
+      .begin_class<SDL_Color>("SDL_Color")
+        .constructor<>()
+        .property("r", &SDL_Color::r)
+        .property("g", &SDL_Color::g)
+        .property("b", &SDL_Color::b)
+        .property("a", &SDL_Color::a)
+        .end_class()
+      .begin_class<Viewport>("Viewport")
+        .constructor<>()
+        .function("SetRect",        &Viewport::SetRect)
+        .function("SetCellSize",    &Viewport::SetCellSize)
+        .function("SetOrigin",      &Viewport::SetOrigin)
+        .function("SetPixelCoords", &Viewport::SetPixelCoords)
+        .function("SetCellCoords",  &Viewport::SetCellCoords)
+        .end_class();
+    register_debug(ns);
+    // A script handing a renderer or texture to SDL finds what was printed before it drawn.
+    ns.begin_class<SDL_Renderer>("SDL_Renderer")
+        .on_use(&flush_standard_graphics_context)
+        .end_class()
+      .begin_class<SDL_Texture>("SDL_Texture")
+        .on_use(&flush_standard_graphics_context)
+        .end_class()
+      .begin_class<SDL_Surface>("SDL_Surface")
+        .end_class();
+    register_input_device_classes(ns);
+    register_renderer_info(ns);
 }
 
 }  // namespace
@@ -229,6 +218,8 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
     register_functions(ns);
     register_image_libraries(ns);
+    register_input_device_functions(ns);
+    register_input_device_script_forms(ns);
     register_mouse_targets(ns);
     register_classes(ns);
     register_sound_api(ns);
@@ -236,6 +227,7 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     lua_main->push_callback_table();
     push_sound_table(L, app->sound_manager());
     lua_setfield(L, -2, "sound");
+    set_debug_object(L);
     bind::push_ref(L, app);
     lua_setfield(L, -2, "app");
     set_number_table(L, "SDL_BlendMode", blend_modes);

@@ -6,6 +6,12 @@
 //                       objects between C++ and the stack (ClassRegistry.h)
 //   LuaRef, LuaException
 //                       Lua values held by engine objects, calls through them (LuaRef.h)
+//   guarded             the exception guard for hand-written wrappers (Calls.h)
+//   push_handle, take_handle
+//                       objects owned by their userdata through a release function of their own
+//   keep_alive, is_registered
+//                       a userdata that keeps another value alive; whether a class is registered
+//   ScriptTable         the reader of tables that scripts pass (ScriptTable.h)
 //
 // Objects are either owned by their userdata (made by a script through a constructor, or by
 // push_owned; destroyed once by __gc) or referred to (push_ref; the engine owns them and Lua never
@@ -21,3 +27,4 @@
 #include "script_api/binding/ClassRegistry.h"
 #include "script_api/binding/LuaRef.h"
 #include "script_api/binding/Namespace.h"
+#include "script_api/binding/ScriptTable.h"

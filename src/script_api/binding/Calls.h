@@ -19,8 +19,11 @@
 #include <type_traits>
 #include <utility>
 
-namespace bind::detail {
+namespace bind {
 
+// The exception guard of every bound call, for hand-written wrappers too: runs body (which returns
+// the number of results it pushed) and turns a thrown exception into a Lua error carrying its text,
+// prefixed by the script position, once the catch block has closed. Check arguments before it.
 template <class Body>
 [[gnu::always_inline]] inline int guarded(lua_State* L, Body&& body) {
     try {
@@ -32,6 +35,10 @@ template <class Body>
     }
     errors::raise_with_position(L);  // nothing with a destructor is alive here any more
 }
+
+}  // namespace bind
+
+namespace bind::detail {
 
 // The parameters of a bound function after its object, if any.
 template <class... A>

@@ -117,3 +117,23 @@ void push_referred(lua_State* L, const void* key, void* object, bool is_const) {
 }
 
 }  // namespace bind::detail
+
+namespace bind {
+
+void keep_alive(lua_State* L, int idx, int owner) {
+    idx = lua_absindex(L, idx);
+    owner = lua_absindex(L, owner);
+    luaL_checkstack(L, 2, "keep_alive");
+    lua_getuservalue(L, idx);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 1, 0);
+        lua_pushvalue(L, -1);
+        lua_setuservalue(L, idx);
+    }
+    lua_pushvalue(L, owner);
+    lua_rawseti(L, -2, static_cast<int>(lua_rawlen(L, -2)) + 1);
+    lua_pop(L, 1);
+}
+
+}  // namespace bind

@@ -182,4 +182,46 @@ bool is(lua_State* L, int idx) {
     return detail::try_object(L, idx, detail::class_key<T>(), false) != nullptr;
 }
 
+// Whether class T has been registered in this state (by begin_class or derive_class).
+template <class T>
+bool is_registered(lua_State* L) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, detail::class_key<T>());
+    const bool registered = detail::class_of_metatable(L, -1) != nullptr;
+    lua_pop(L, 1);
+    return registered;
+}
+
+// Handles: objects of a registered class made outside the binding (an SDL surface, say) and owned
+// by their userdata through a release function of their own, which __gc calls once. Null pushes nil.
+template <class T>
+void push_handle(lua_State* L, T* object, void (*release)(void*)) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, detail::class_key<T>());
+    detail::Instance* instance = detail::new_instance(L, lua_gettop(L), 0, 1, nullptr);
+    instance->object = const_cast<std::remove_cv_t<T>*>(object);
+    instance->destroy = release;
+    lua_remove(L, -2);  // the metatable
+}
+
+// Takes the object out of a handle that push_handle made with the same release function: the
+// caller owns it from now on, and every later use of the userdata is the "destroyed object" error.
+// Nil, another class and an emptied handle raise as check does; an object of the class that the
+// engine owns (pushed by push_ref) raises "T is owned by the engine".
+template <class T>
+T* take_handle(lua_State* L, int idx, void (*release)(void*)) {
+    T* object = &check<T>(L, idx);
+    auto* instance = static_cast<detail::Instance*>(lua_touserdata(L, idx));
+    if (instance->destroy != release) errors::owned_by_engine(L, idx);
+    instance->object = nullptr;
+    instance->destroy = nullptr;
+    return object;
+}
+
+// Keeps the value at `owner` alive for as long as the userdata at idx lives (a child handed to
+// scripts keeps its parent): the owner joins the userdata's user value.
+void keep_alive(lua_State* L, int idx, int owner);
+
 }  // namespace bind

@@ -5,8 +5,12 @@
 #include "script_api/binding/ClassRegistry.h"
 #include "script_api/binding/errors.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bind::detail {
 
@@ -282,3 +286,84 @@ void note_property(lua_State* L, const void* key) {
 }
 
 }  // namespace bind::detail
+
+namespace bind {
+
+namespace {
+
+using detail::ClassInfo;
+
+// The metatable of the class whose class table is on top of the stack (pushed), or false when it is
+// no class table.
+bool push_metatable_of_class_table(lua_State* L) {
+    const int statics = lua_gettop(L);
+    detail::push_all_classes(L);
+    for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+        lua_rawgetp(L, -2, &detail::statics_field);
+        const bool found = lua_rawequal(L, -1, statics);
+        lua_pop(L, 1);
+        if (found) {
+            lua_pushvalue(L, -2);  // the metatable, the key of this entry
+            lua_replace(L, statics);
+            lua_settop(L, statics);
+            return true;
+        }
+    }
+    lua_settop(L, statics);
+    return false;
+}
+
+// The string keys of the class part `field` of the metatable on top, each as "kind prefix.key".
+void add_part(lua_State* L, const void* field, const std::string& prefix, std::vector<std::string>& names,
+              const char* function_kind, const char* value_kind) {
+    lua_rawgetp(L, -1, field);
+    for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+        if (lua_type(L, -2) != LUA_TSTRING) continue;
+        const char* kind = lua_isfunction(L, -1) ? function_kind : value_kind;
+        if (kind != nullptr) names.push_back(std::string(kind) + " " + prefix + "." + lua_tostring(L, -2));
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void sort_by_name(std::vector<std::string>& lines) {
+    const auto name = [](const std::string& line) { return std::string_view(line).substr(line.find(' ') + 1); };
+    std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+        return name(a) != name(b) ? name(a) < name(b) : a < b;
+    });
+}
+
+std::vector<std::string> registered_names(lua_State* L, const char* namespace_name) {
+    std::vector<std::string> names;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, namespace_name);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return names;
+    }
+    for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+        if (lua_type(L, -2) != LUA_TSTRING) continue;
+        const std::string name = std::string(namespace_name) + "." + lua_tostring(L, -2);
+        if (lua_isfunction(L, -1)) {
+            names.push_back("function " + name);
+            continue;
+        }
+        lua_pushvalue(L, -1);
+        if (!push_metatable_of_class_table(L)) {
+            lua_pop(L, 1);
+            names.push_back("constant " + name);
+            continue;
+        }
+        names.push_back("class " + name);
+        add_part(L, &detail::methods_field, name, names, "method", "constant");
+        add_part(L, &detail::getters_field, name, names, "property", "property");
+        add_part(L, &detail::statics_field, name, names, "function", nullptr);  // its constants are listed above
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    sort_by_name(names);
+    return names;
+}
+
+}  // namespace bind

@@ -40,3 +40,19 @@ void push_class_part(lua_State* L, const void* key, ClassPart part);
 int refuse_new_name(lua_State* L);
 
 }  // namespace bind::detail
+
+#include <string>
+#include <vector>
+
+namespace bind {
+
+// Every name registered in the global namespace table `namespace_name` of L, one "kind name" line
+// each, sorted: "function ns.f", "class ns.C", and of each class the names it defines itself
+// (inherited ones are listed with the class that defines them): "method ns.C.m", "property ns.C.p",
+// "constant ns.C.k" (a value readable on objects and the class table) and "function ns.C.f" (a
+// function of the class table). Other values in the namespace are listed as "constant ns.k".
+std::vector<std::string> registered_names(lua_State* L, const char* namespace_name);
+// Sorts "kind name" lines by name, then kind.
+void sort_by_name(std::vector<std::string>& lines);
+
+}  // namespace bind

@@ -58,6 +58,27 @@ void unregistered_class(lua_State* L) {
     plain_error(L, "%s", "object of a class that is not registered in this Lua state");
 }
 
+void owned_by_engine(lua_State* L, int arg) {
+    argument_error(L, arg, lua_pushfstring(L, "%s is owned by the engine", detail::registered_type_name(L, arg)));
+}
+
+void table_value(lua_State* L, int arg, const char* path, const char* expected) {
+    const char* got = detail::registered_type_name(L, -1);
+    const char* where = path[0] == '[' ? "entry" : "field";
+    const char* text = lua_pushfstring(L, "%s '%s': %s expected, got %s", where, path, expected, got);
+    if (arg > 0) argument_error(L, arg, text);
+    plain_error(L, "%s", text);
+}
+
+void not_a_table(lua_State* L, int arg) {
+    luaL_checktype(L, arg, LUA_TTABLE);  // raises Lua's own "table expected, got nil"
+    __builtin_unreachable();
+}
+
+void simple_colour_out_of_range(lua_State* L, int arg, int colour, int palette_size) {
+    argument_error(L, arg, lua_pushfstring(L, "simple colour %d is outside 0 to %d", colour, palette_size - 1));
+}
+
 void raise_with_position(lua_State* L) {
     luaL_where(L, 1);
     lua_insert(L, -2);

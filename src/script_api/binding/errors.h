@@ -29,6 +29,23 @@ namespace bind::errors {
 // Host mistakes: an object of a class that was never registered in this state.
 [[noreturn]] void unregistered_class(lua_State* L);
 
+// A handle of an engine-owned object where the script's own is needed ("SDL_Surface is owned by
+// the engine").
+[[noreturn]] void owned_by_engine(lua_State* L, int arg);
+
+// A value read from a script table (ScriptTable.h) that is not what was asked for. `arg` is the
+// table's argument number (0: the table is no argument; the message then has no argument part),
+// `path` where the value sits in it (as Lua would write it: "size", "pixels[3]", "[2][5]"), and
+// the value itself is on top of the stack:
+//   "bad argument #2 to 'load_glyph' (field 'glyph_size': number expected, got string)"
+[[noreturn]] void table_value(lua_State* L, int arg, const char* path, const char* expected);
+// A table argument that is none ("table expected, got nil").
+[[noreturn]] void not_a_table(lua_State* L, int arg);
+
+// A simple colour number outside the palette: "bad argument #1 to 'set_fg_colour' (simple colour
+// 22 is outside 0 to 21)".
+[[noreturn]] void simple_colour_out_of_range(lua_State* L, int arg, int colour, int palette_size);
+
 // Raises the message on top of the stack, prefixed by the script position ("game.lua:12: ").
 [[noreturn]] void raise_with_position(lua_State* L);
 // Pushes the text for an exception that is not a std::exception.

@@ -158,8 +158,9 @@ TEST(GlyphScripts, ScriptMisuseRaisesLuaErrors) {
     };
     const Case cases[] = {
         {"zari_cpp.load_glyph_file({ glyph_size = 'x', filename = 'white.png' })",
-         "glyph set field 'glyph_size' must be a number"},
-        {"zari_cpp.load_glyph_file({ glyph_size = 8 })", "glyph set field 'filename' must be a string"},
+         "bad argument #1 to 'load_glyph_file' (field 'glyph_size': number expected, got string)"},
+        {"zari_cpp.load_glyph_file({ glyph_size = 8 })",
+         "bad argument #1 to 'load_glyph_file' (field 'filename': string expected, got nil)"},
         {"gr:load_textures_from_glyph_set({ load_from_file = true, character_base_code = 0, glyph_set_lines = 1, "
          "glyph_size = 8, characters_per_line = 2 })",
          "glyph set field 'filename' must be a string"},
@@ -168,7 +169,7 @@ TEST(GlyphScripts, ScriptMisuseRaisesLuaErrors) {
          "glyph set field 'render_quality' must be a string, a number or nil"},
         {"zari_cpp.save_glyph(zari_cpp.load_glyph_file({ glyph_size = 8, filename = 'white.png' }), "
          "{ characters_per_line = 2 }, 0, { size = 8, pixels = { 1, 2, 'x' } })",
-         "glyph pixel 3 is not a number"},
+         "bad argument #4 to 'save_glyph' (field 'pixels[3]': number expected, got string)"},
         {"zari_cpp.load_glyph(zari_cpp.load_glyph_file({ glyph_size = 8, filename = 'white.png' }), "
          "{ characters_per_line = 0, glyph_size = 8 }, 0)",
          "characters_per_line must be at least 1"},

@@ -106,16 +106,18 @@ TEST(WindowedGame, GraphicsMisuseRaisesLuaErrorsInTheScript) {
         const char* message;
     };
     const Case cases[] = {
-        {"g:set_fg_colour(22)", "simple colour 22 is outside 0 to 21"},
-        {"g:set_bg_colour(-1)", "simple colour -1 is outside 0 to 21"},
+        {"g:set_fg_colour(22)", "bad argument #1 to 'set_fg_colour' (simple colour 22 is outside 0 to 21)"},
+        {"g:set_bg_colour(-1)", "bad argument #1 to 'set_bg_colour' (simple colour -1 is outside 0 to 21)"},
         {"g:set_fg_fullcolour(nil)", "nil passed to reference"},
         {"g:set_viewport(nil)", "nil passed to reference"},
         {"g:set_viewport(zari_cpp.SDL_Rect())", "Viewport expected, got SDL_Rect"},
         {"g:go_to('x', 1)", "number expected, got string"},
-        {"zari_cpp.get_rgb_from_simple_colour(99)", "simple colour 99 is outside 0 to 21"},
-        {"zari.app:set_background_colour(30)", "background colour 30 is outside 0 to 21"},
+        {"zari_cpp.get_rgb_from_simple_colour(99)",
+         "bad argument #1 to 'get_rgb_from_simple_colour' (simple colour 99 is outside 0 to 21)"},
+        {"zari.app:set_background_colour(30)",
+         "bad argument #1 to 'set_background_colour' (simple colour 30 is outside 0 to 21)"},
         {"zari.app:fps_test(0)", "fps_test needs at least 1 frame per second"},
-        {"g:printExT(0, 0, 40, 65, nil)", "simple colour 40 is outside 0 to 21"},
+        {"g:printExT(0, 0, 40, 65, nil)", "bad argument #3 to 'printExT' (simple colour 40 is outside 0 to 21)"},
     };
     for (const Case& c : cases) {
         GameFixture game;

@@ -1,0 +1,169 @@
+// UiLibrariesTest.cpp: the windowed libraries from scripts: renderer information, joysticks and game
+// controllers through SDL's virtual joystick, and the records scripts make.
+#include "app/GameApplication.h"
+#include "app/LuaMain.h"
+#include "script_api/ScriptApi.h"
+#include "script_api/binding/Binding.h"
+#include "unit/graphics/HeadlessRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace {
+
+// A main state with the basic and windowed libraries; `renderer` is a global of the script.
+class UiLibraries : public testing::Test {
+protected:
+    UiLibraries() {
+        set_up_basic_tw_libraries(&lua_main);
+        set_up_ui_tw_libraries(&lua_main, &app);
+        if (screen.ok()) {
+            bind::push_ref(L, screen.renderer());
+            lua_setglobal(L, "renderer");
+        }
+    }
+
+    // The chunk's results, joined by spaces (tostring), or "error: " and the message.
+    std::string run(const std::string& chunk) {
+        const int top = lua_gettop(L);
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test") != LUA_OK ||
+            lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+            std::string error = lua_tostring(L, -1);
+            lua_settop(L, top);
+            return "error: " + error;
+        }
+        std::string results;
+        for (int i = top + 1; i <= lua_gettop(L); ++i) {
+            results += (i > top + 1 ? " " : "") + std::string(luaL_tolstring(L, i, nullptr));
+            lua_pop(L, 1);
+        }
+        lua_settop(L, top);
+        return results;
+    }
+
+    test_support::HeadlessRenderer screen{64, 64};
+    GameApplication app;
+    LuaMain lua_main;
+    lua_State* L = lua_main.get_lua_state();
+};
+
+TEST_F(UiLibraries, RendererInfoOfTheRendererAndOfDrivers) {
+    ASSERT_TRUE(screen.ok());
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(screen.renderer(), &info), 0);
+    const std::string flags = std::to_string(info.flags);
+    auto flag = [&](Uint32 mask) { return (info.flags & mask) != 0 ? "true" : "false"; };
+    EXPECT_EQ(run("local i = zari_cpp.RendererInfo(renderer, 0) "
+                  "return i:error(), i.name, i.flags, i.software_renderer, i.accelerated_renderer, "
+                  "i.vsync_renderer, i.target_texture_renderer, i.max_texture_width"),
+              "0 " + std::string(info.name) + " " + flags + " " + flag(SDL_RENDERER_SOFTWARE) + " " +
+                  flag(SDL_RENDERER_ACCELERATED) + " " + flag(SDL_RENDERER_PRESENTVSYNC) + " " +
+                  flag(SDL_RENDERER_TARGETTEXTURE) + " " + std::to_string(info.max_texture_width));
+    EXPECT_EQ(run("local i = zari_cpp.RendererInfo(renderer, 0) "
+                  "return i.num_texture_formats, i:get_texture_format(0), i:get_pixel_format_name(0)"),
+              std::to_string(info.num_texture_formats) + " " + std::to_string(info.texture_formats[0]) + " " +
+                  SDL_GetPixelFormatName(info.texture_formats[0]));
+
+    SDL_RendererInfo driver{};
+    ASSERT_EQ(SDL_GetRenderDriverInfo(0, &driver), 0);
+    EXPECT_EQ(run("local i = zari_cpp.RendererInfo(nil, 0) return i:error(), i.name, i.flags"),
+              "0 " + std::string(driver.name) + " " + std::to_string(driver.flags));
+    EXPECT_EQ(run("return zari_cpp.RendererInfo.number_renderers, zari_cpp.RendererInfo(nil, 0).number_renderers"),
+              std::to_string(SDL_GetNumRenderDrivers()) + " " + std::to_string(SDL_GetNumRenderDrivers()));
+    EXPECT_EQ(run("local i = zari_cpp.RendererInfo(nil, 0) return i.software_flags_mask, "
+                  "i.accleratated_flags_mask, i.vsync_flags_mask, i.target_texture_flags_mask"),
+              "1 2 4 8");
+}
+
+TEST_F(UiLibraries, RendererInfoOfAMissingDriverReadsEmpty) {
+    EXPECT_EQ(run("local i = zari_cpp.RendererInfo(nil, 99) local result, text = i:error() "
+                  "return result < 0, #text > 0, i.name, i.flags, i.num_texture_formats, i.max_texture_width, "
+                  "i.software_renderer, i:get_texture_format(0), i:get_pixel_format_name(0)"),
+              "true true  0 0 0 false 0 SDL_PIXELFORMAT_UNKNOWN");
+    EXPECT_EQ(run("local i = zari_cpp.RendererInfo(nil, 0) "
+                  "return i:get_texture_format(16), i:get_texture_format(-1), i:get_texture_format(1e10)"),
+              "0 0 0");
+}
+
+TEST_F(UiLibraries, NewRecordsStartAtZero) {
+    EXPECT_EQ(run("local r, c = zari_cpp.SDL_Rect(), zari_cpp.SDL_Color() return r.x, r.y, r.w, r.h, c.r, c.g, c.b, c.a"),
+              "0 0 0 0 0 0 0 0");
+}
+
+// SDL's virtual joystick, attached for one test.
+class Joysticks : public UiLibraries {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // no window of the test has the focus
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        run("j, c, same = nil, nil, nil collectgarbage() collectgarbage()");  // handles close before SDL quits
+        if (device >= 0) SDL_JoystickDetachVirtual(device);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    }
+    void attach() {
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 3, 1);
+        ASSERT_GE(device, 0) << SDL_GetError();
+    }
+    int device = -1;
+};
+
+TEST_F(Joysticks, NoneAttached) {
+    EXPECT_EQ(run("return zari_cpp.SDL_NumJoysticks(), zari_cpp.SDL_JoystickOpen(0), zari_cpp.SDL_JoystickNameForIndex(0), "
+                  "zari_cpp.SDL_JoystickFromInstanceID(0), zari_cpp.SDL_IsGameController(0), zari_cpp.SDL_GameControllerOpen(0), "
+                  "zari_cpp.SDL_JoystickGetAxis(nil, 0), zari_cpp.SDL_JoystickGetAttached(nil)"),
+              "0 nil nil nil false nil 0 false");
+}
+
+TEST_F(Joysticks, VirtualJoystickFromScripts) {
+    attach();
+    SDL_Joystick* mine = SDL_JoystickOpen(device);
+    ASSERT_NE(mine, nullptr);
+    SDL_JoystickSetVirtualAxis(mine, 1, -32768);
+    SDL_JoystickSetVirtualButton(mine, 2, SDL_PRESSED);
+    SDL_JoystickSetVirtualHat(mine, 0, SDL_HAT_LEFTUP);
+    EXPECT_EQ(run("j = zari_cpp.SDL_JoystickOpen(0) zari_cpp.SDL_JoystickUpdate() "
+                  "return zari_cpp.SDL_NumJoysticks(), zari_cpp.SDL_JoystickNumAxes(j), zari_cpp.SDL_JoystickNumButtons(j), "
+                  "zari_cpp.SDL_JoystickNumHats(j), zari_cpp.SDL_JoystickNumBalls(j), zari_cpp.SDL_JoystickGetAxis(j, 1), "
+                  "zari_cpp.SDL_JoystickGetButton(j, 2), zari_cpp.SDL_JoystickGetHat(j, 0), zari_cpp.SDL_JoystickGetAttached(j), "
+                  "zari_cpp.SDL_JoystickGetAxis(j, -1), zari_cpp.SDL_JoystickGetButton(j, -5), zari_cpp.SDL_JoystickGetBall(j, -1)"),
+              "1 2 3 1 0 -32768 1 " + std::to_string(SDL_HAT_LEFTUP) + " true 0 0 -1 0 0");
+    EXPECT_EQ(run("local id = zari_cpp.SDL_JoystickInstanceID(j) same = zari_cpp.SDL_JoystickFromInstanceID(id) "
+                  "return same == j, zari_cpp.SDL_JoystickName(j) == zari_cpp.SDL_JoystickNameForIndex(0), "
+                  "#zari_cpp.SDL_JoystickGetGUID(j), zari_cpp.SDL_JoystickGetGUID(j) == zari_cpp.SDL_JoystickGetDeviceGUID(0), "
+                  "zari_cpp.SDL_JoystickGetGUIDFromString(zari_cpp.SDL_JoystickGetGUID(j)) == zari_cpp.SDL_JoystickGetGUID(j)"),
+              "true true 32 true true");
+    // Closing a handle leaves the other open; a closed handle is an error to use, not freed memory.
+    EXPECT_EQ(run("zari_cpp.SDL_JoystickClose(j) return zari_cpp.SDL_JoystickGetAttached(same)"), "true");
+    EXPECT_EQ(run("return zari_cpp.SDL_JoystickNumAxes(j)"),
+              "error: test:1: bad argument #1 to 'SDL_JoystickNumAxes' (SDL_Joystick expected, got a destroyed object)");
+    SDL_JoystickClose(mine);
+}
+
+TEST_F(Joysticks, VirtualGameControllerFromScripts) {
+    attach();
+    ASSERT_EQ(run("return zari_cpp.SDL_IsGameController(0)"), "true");
+    EXPECT_EQ(run("c = zari_cpp.SDL_GameControllerOpen(0) "
+                  "return zari_cpp.SDL_GameControllerGetAttached(c), zari_cpp.SDL_GameControllerName(c) ~= nil, "
+                  "zari_cpp.SDL_GameControllerMapping(c) ~= nil, zari_cpp.SDL_GameControllerGetAxis(c, 0), "
+                  "zari_cpp.SDL_GameControllerGetButton(c, 0), zari_cpp.SDL_GameControllerGetAxisFromString('lefty'), "
+                  "zari_cpp.SDL_GameControllerGetButtonFromString('start'), zari_cpp.SDL_GameControllerGetStringForAxis(1), "
+                  "zari_cpp.SDL_GameControllerGetStringForButton(6), zari_cpp.SDL_GameControllerGetStringForButton(99)"),
+              "true true true 0 0 1 6 lefty start nil");
+    EXPECT_EQ(run("local j = zari_cpp.SDL_GameControllerGetJoystick(c) local id = zari_cpp.SDL_JoystickInstanceID(j) "
+                  "zari_cpp.SDL_GameControllerClose(c) "
+                  "return zari_cpp.SDL_JoystickGetAttached(j), zari_cpp.SDL_GameControllerFromInstanceID(id), "
+                  "zari_cpp.SDL_GameControllerGetBindForAxis(nil, 0)"),
+              "true nil 0");
+    EXPECT_EQ(run("return zari_cpp.SDL_GameControllerGetAxis(c, 0)"),
+              "error: test:1: bad argument #1 to 'SDL_GameControllerGetAxis' (SDL_GameController expected, got a destroyed object)");
+    EXPECT_EQ(run("return zari_cpp.SDL_GameControllerAddMappingsFromRW('not a mapping'), "
+                  "zari_cpp.SDL_GameControllerMappingForGUID('00000000000000000000000000000000')"),
+              "0 nil");
+}
+
+}  // namespace
