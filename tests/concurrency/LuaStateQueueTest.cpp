@@ -4,6 +4,7 @@
 #include "concurrency/LuaTestState.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -165,11 +166,17 @@ TEST(LuaStateQueue, RefusedValueQueuesNothing) {
 TEST(LuaStateQueue, DiscardsWaitingMessagesWhenDestroyed) {
     LuaTestState sender;
     ASSERT_TRUE(sender.run("local t = {} for i = 1, 100000 do t[i] = {i} end return t", 1));
-    auto queue = std::make_unique<LuaStateQueue>("discard");
-    queue->send(sender);
-    queue->send(sender);
-    queue.reset();
-    SUCCEED();
+    auto fill_and_destroy = [&] {
+        auto queue = std::make_unique<LuaStateQueue>("discard");
+        queue->send(sender);
+        queue->send(sender);
+        queue.reset();
+    };
+    // The memory of discarded messages is given back: later rounds need no more of it.
+    fill_and_destroy();
+    const std::size_t after_one_round = mallinfo2().uordblks;
+    for (int round = 0; round < 4; ++round) fill_and_destroy();
+    EXPECT_LE(mallinfo2().uordblks, after_one_round + after_one_round / 10);
 }
 
 struct TimeoutCase {

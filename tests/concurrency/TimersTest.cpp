@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,7 +95,20 @@ TEST_F(Timers, TimersDestroyedWhileTheirCallbacksFireLeaveNothingBehind) {
             sleep_ms(1);
         }
     }
-    SUCCEED();
+    // Timers made now take the memory of the destroyed ones: no late callback may raise their flags.
+    std::vector<std::unique_ptr<RepeatingTimer>> repeating;
+    std::vector<std::unique_ptr<OneShotTimer>> one_shot;
+    for (int i = 0; i < 50; ++i) {
+        repeating.push_back(std::make_unique<RepeatingTimer>());
+        repeating.back()->start(60'000);
+        one_shot.push_back(std::make_unique<OneShotTimer>());
+        one_shot.back()->start(60'000);
+    }
+    sleep_ms(30);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_FALSE(repeating[static_cast<std::size_t>(i)]->test_and_clear()) << i;
+        EXPECT_FALSE(one_shot[static_cast<std::size_t>(i)]->is_expired()) << i;
+    }
 }
 
 }  // namespace
