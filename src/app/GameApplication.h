@@ -41,8 +41,6 @@ public:
     MySoundManager& sound_manager() { return sound_manager_; }
     int argc() const { return argc_; }
     char** argv() const { return argv_; }
-    bool has_ui() const { return ui_; }
-    bool quit_requested() const { return quit_requested_; }
     const tw::FramePacer& pacer() const { return pacer_; }
     // Mouse targets, clickables and gestures; lives until after the main state is closed.
     tw::InputRouter& input_router() { return input_router_; }
@@ -51,7 +49,6 @@ public:
     void run_frame();
 
 private:
-    void boot_scripts();
     void dispatch_event(SDL_Event& event);
     void call_quit_event();
     void call_unknown_event(SDL_Event& event);

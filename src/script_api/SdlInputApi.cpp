@@ -65,19 +65,23 @@ void push_and_free(lua_State* L, char* text) {
     SDL_free(text);
 }
 
-// ---- joysticks ----
-
-int lua_JoystickOpen(lua_State* L) {
-    bind::push_handle(L, SDL_JoystickOpen(int_arg(L, 1)), &close_joystick);
+// Open(device index) gives a handle or nil; Close(handle) gives the handle's reference back (nil
+// does nothing, as in SDL).
+template <class Device, Device* (*open)(int), void (*release)(void*)>
+int open_device(lua_State* L) {
+    bind::push_handle(L, open(int_arg(L, 1)), release);
     return 1;
 }
 
-int lua_JoystickClose(lua_State* L) {
+template <class Device, void (*release)(void*)>
+int close_device(lua_State* L) {
     if (!lua_isnoneornil(L, 1)) {
-        SDL_JoystickClose(bind::take_handle<SDL_Joystick>(L, 1, &close_joystick));
+        release(bind::take_handle<Device>(L, 1, release));
     }
     return 0;
 }
+
+// ---- joysticks ----
 
 int lua_JoystickFromInstanceID(lua_State* L) {
     push_joystick_for_instance(L, static_cast<SDL_JoystickID>(int_arg(L, 1)));
@@ -123,18 +127,6 @@ int lua_JoystickGUIDString(lua_State* L) {
 }
 
 // ---- game controllers ----
-
-int lua_GameControllerOpen(lua_State* L) {
-    bind::push_handle(L, SDL_GameControllerOpen(int_arg(L, 1)), &close_controller);
-    return 1;
-}
-
-int lua_GameControllerClose(lua_State* L) {
-    if (!lua_isnoneornil(L, 1)) {
-        SDL_GameControllerClose(bind::take_handle<SDL_GameController>(L, 1, &close_controller));
-    }
-    return 0;
-}
 
 int lua_GameControllerFromInstanceID(lua_State* L) {
     push_controller_for_instance(L, static_cast<SDL_JoystickID>(int_arg(L, 1)));
@@ -206,7 +198,7 @@ bool is_true(SDL_bool value) { return value == SDL_TRUE; }
 }  // namespace
 
 void register_input_device_functions(bind::Namespace& ns) {
-    ns.function("SDL_JoystickClose",            &lua_JoystickClose)
+    ns.function("SDL_JoystickClose",            &close_device<SDL_Joystick, &close_joystick>)
       .function("SDL_JoystickEventState",       &SDL_JoystickEventState)
       .function("SDL_JoystickFromInstanceID",   &lua_JoystickFromInstanceID)
       .function("SDL_JoystickGetAxis",          &joystick_element<Sint16, &SDL_JoystickGetAxis>)
@@ -219,7 +211,7 @@ void register_input_device_functions(bind::Namespace& ns) {
       .function("SDL_JoystickNumBalls",         &SDL_JoystickNumBalls)
       .function("SDL_JoystickNumButtons",       &SDL_JoystickNumButtons)
       .function("SDL_JoystickNumHats",          &SDL_JoystickNumHats)
-      .function("SDL_JoystickOpen",             &lua_JoystickOpen)
+      .function("SDL_JoystickOpen",             &open_device<SDL_Joystick, &SDL_JoystickOpen, &close_joystick>)
       .function("SDL_JoystickUpdate",           &SDL_JoystickUpdate)
       .function("SDL_NumJoysticks",             &SDL_NumJoysticks)
       .function("SDL_GameControllerAddMapping", &SDL_GameControllerAddMapping)
@@ -237,7 +229,7 @@ void register_input_device_script_forms(bind::Namespace& ns) {
       .function("SDL_JoystickGetGUIDFromString",        &lua_JoystickGUIDString)
       .function("SDL_JoystickGetGUIDString",            &lua_JoystickGUIDString)
       .function("SDL_GameControllerAddMappingsFromRW",  &lua_GameControllerAddMappingsFromRW)
-      .function("SDL_GameControllerClose",              &lua_GameControllerClose)
+      .function("SDL_GameControllerClose",              &close_device<SDL_GameController, &close_controller>)
       .function("SDL_GameControllerFromInstanceID",     &lua_GameControllerFromInstanceID)
       .function("SDL_GameControllerGetAttached",        [](SDL_GameController* c) { return is_true(SDL_GameControllerGetAttached(c)); })
       .function("SDL_GameControllerGetAxis",            [](SDL_GameController* c, int axis) {
@@ -254,7 +246,7 @@ void register_input_device_script_forms(bind::Namespace& ns) {
       .function("SDL_GameControllerMapping",            &lua_GameControllerMapping)
       .function("SDL_GameControllerMappingForGUID",     &lua_GameControllerMappingForGUID)
       .function("SDL_GameControllerName",               &SDL_GameControllerName)
-      .function("SDL_GameControllerOpen",               &lua_GameControllerOpen)
+      .function("SDL_GameControllerOpen",               &open_device<SDL_GameController, &SDL_GameControllerOpen, &close_controller>)
       .function("SDL_IsGameController",                 [](int index) { return is_true(SDL_IsGameController(index)); });
 }
 

@@ -20,8 +20,6 @@ public:
     // _PROMPT (or _PROMPT2 while a statement is unfinished) if it has a string form, else "> " (">> ").
     void print_prompt();
 
-    bool new_statement() const { return new_statement_; }
-
 private:
     void report_error();
     void print_results(int base);

@@ -49,7 +49,6 @@ public:
     int type() const;  // LUA_TNIL, LUA_TNUMBER, ...
     bool is_nil() const { return type() == LUA_TNIL; }
     bool is_function() const { return type() == LUA_TFUNCTION; }
-    bool is_table() const { return type() == LUA_TTABLE; }
 
     // The value as T, never raising: false, 0, "" or null when it is not of that kind.
     template <class T>

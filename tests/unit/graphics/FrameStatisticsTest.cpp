@@ -2,11 +2,13 @@
 // pixels read back, and the live-element counts it prints.
 #include "graphics/FrameStatistics.h"
 #include "graphics/LiveElementCounters.h"
+#include "script_api/binding/Binding.h"
 #include "unit/graphics/HeadlessRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using test_support::HeadlessRenderer;
@@ -91,6 +93,24 @@ TEST(FrameStatistics, CountsFollowLiveElementsAndTheScriptLine) {
         EXPECT_EQ(statistics.overlay_lines()[4], "level 3 \xE2\x96\x88");
     }
     EXPECT_EQ(statistics.overlay_lines()[2], "DLE:" + std::to_string(draw_list_before));
+}
+
+// An element that scripts make and the collector destroys, as scene elements are.
+struct ScriptElement {
+    tw::CountedElement<&tw::LiveElementCounters::draw_list_elements> counted;
+};
+
+TEST(FrameStatistics, CountsFollowElementsTheCollectorDestroys) {
+    std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), &lua_close);
+    lua_State* L = state.get();
+    luaL_openlibs(L);
+    bind::Namespace::global(L, "api").begin_class<ScriptElement>("Element").constructor<>().end_class();
+    const int before = tw::live_element_counters().draw_list_elements;
+    tw::FrameStatistics statistics;
+    ASSERT_EQ(luaL_dostring(L, "a, b, c = api.Element(), api.Element(), api.Element() b = nil collectgarbage()"), LUA_OK);
+    EXPECT_EQ(statistics.overlay_lines()[2], "DLE:" + std::to_string(before + 2));
+    state.reset();
+    EXPECT_EQ(statistics.overlay_lines()[2], "DLE:" + std::to_string(before));
 }
 
 // The overlay in a 256 x 192 window: 32-pixel cells of 8-pixel test glyphs (white squares inset by

@@ -2,6 +2,7 @@
 // controllers through SDL's virtual joystick, and the records scripts make.
 #include "app/GameApplication.h"
 #include "app/LuaMain.h"
+#include "graphics/FrameStatistics.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
 #include "unit/graphics/HeadlessRenderer.h"
@@ -86,6 +87,18 @@ TEST_F(UiLibraries, RendererInfoOfAMissingDriverReadsEmpty) {
     EXPECT_EQ(run("local i = zari_cpp.RendererInfo(nil, 0) "
                   "return i:get_texture_format(16), i:get_texture_format(-1), i:get_texture_format(1e10)"),
               "0 0 0");
+}
+
+TEST_F(UiLibraries, DebugIsTheOneFrameStatisticsObject) {
+    tw::FrameStatistics& statistics = tw::frame_statistics();
+    const bool shown = statistics.shown();
+    EXPECT_EQ(run("zari.debug:info_toggle() zari.debug:set_lua_info_string('level 1') return zari.debug == zari.debug"), "true");
+    EXPECT_NE(statistics.shown(), shown);
+    EXPECT_EQ(statistics.overlay_lines()[4], "level 1");
+    EXPECT_EQ(run("zari.debug:set_lua_info_string(nil) zari.debug:info_toggle()"), "");
+    EXPECT_EQ(statistics.shown(), shown);
+    EXPECT_EQ(statistics.overlay_lines()[4], "");
+    EXPECT_EQ(run("zari_cpp.Debug()"), "error: test:1: class 'Debug' has no constructor");
 }
 
 TEST_F(UiLibraries, NewRecordsStartAtZero) {
