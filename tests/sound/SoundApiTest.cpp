@@ -56,6 +56,19 @@ protected:
         return {chunk->abuf, chunk->abuf + chunk->alen};
     }
 
+    // A chunk of signed 8-bit samples, also the global `chunk` (scripts cannot get one otherwise).
+    tw::ChunkPtr chunk_global(const std::vector<std::int8_t>& samples) {
+        auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
+        chunk->allocated = 1;
+        chunk->volume = 128;
+        chunk->abuf = static_cast<Uint8*>(SDL_malloc(samples.size()));
+        std::memcpy(chunk->abuf, samples.data(), samples.size());
+        chunk->alen = static_cast<Uint32>(samples.size());
+        bind::push_ref(L, chunk);
+        lua_setglobal(L, "chunk");
+        return tw::ChunkPtr(chunk);
+    }
+
     sound_test::DiskAudio audio_;
     MySoundManager sound_;
     std::unique_ptr<lua_State, decltype(&lua_close)> state_;
@@ -106,6 +119,9 @@ TEST_F(SoundApi, SampleTableMisuseRaisesLuaErrorsAndAddsNoEffect) {
          "__index = function(t, i) error('no sample ' .. i) end}))",
          "no sample 1"},
         {"manager.add_mono_sound({1}, {1})", "MySoundManager expected, got table"},
+        {"local t; t = setmetatable({}, {__len = function() return 1 end, "
+         "__index = function() return manager:add_mono_sound(t) end}); manager:add_mono_sound(t)",
+         "stack overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -148,16 +164,8 @@ TEST_F(SoundApi, ChunkOperationsCheckTheirChunkAndTakeTheLowBitsOfTheChannelCoun
         SCOPED_TRACE(call);
         EXPECT_THAT(run(call), HasSubstr("bad argument"));
     }
-    auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
-    chunk->allocated = 1;
-    chunk->volume = 128;
-    chunk->abuf = static_cast<Uint8*>(SDL_malloc(4));
-    const std::int8_t stereo[] = {64, -64, 32, -32};
-    std::memcpy(chunk->abuf, stereo, 4);
-    chunk->alen = 4;
-    tw::ChunkPtr owned(chunk);
-    bind::push_ref(L, chunk);
-    lua_setglobal(L, "chunk");
+    tw::ChunkPtr owned = chunk_global({64, -64, 32, -32});
+    Mix_Chunk* chunk = owned.get();
     ASSERT_EQ(run("manager:convert_from_Sint8(chunk, 258)"), "");  // 258 is 2 channels
     EXPECT_EQ(chunk->alen, 8u);  // two stereo frames of signed 16-bit samples
     EXPECT_EQ(number("chunk.alen"), 8);
@@ -173,6 +181,12 @@ TEST_F(SoundApi, ChunkOperationsCheckTheirChunkAndTakeTheLowBitsOfTheChannelCoun
     EXPECT_EQ(run("chunk.volume = 64"), "");
     EXPECT_EQ(chunk->volume, 64);
     EXPECT_EQ(chunk->alen, 16u);
+}
+
+TEST_F(SoundApi, ChunkConversionThatCannotBeBuiltEndsInTheSdlFatalReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the mixer runs a thread
+    tw::ChunkPtr chunk = chunk_global({1, 2});
+    EXPECT_EXIT(run("manager:convert_from_Sint8(chunk, 256)"), testing::ExitedWithCode(42), "");  // no channel
 }
 
 TEST_F(SoundApi, ScriptIdsAndVolumesNeverReachOutsideTheList) {
