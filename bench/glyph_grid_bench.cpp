@@ -1,7 +1,14 @@
 // glyph_grid_bench.cpp: CPU time per frame for a full grid of glyphs printed cell by cell from Lua
 // through the graphics context: every cell an opaque background in its own colour and a glyph tinted
-// in its own colour, 16-pixel cells, 80 x 45 and 160 x 90, on SDL's default renderer (OpenGL) and
-// on its software renderer. Pacing is off: frames run back to back and are presented.
+// in its own colour, 16-pixel cells, 80 x 45 and 160 x 90, on SDL's OpenGL renderer and on its
+// software renderer. Pacing is off: frames run back to back and are presented.
+//
+// Beside the engine it measures, in the same run and on the same window, texture and colours, a
+// plain-SDL reference that draws the grid as two SDL_RenderGeometry calls built in C (the floor the
+// SDL renderer allows), and the engine drawing copy by copy. The three take turns over several
+// rounds and the best round of each is printed. CPU time is the whole process's, so a renderer's
+// worker threads count. Run it with the offscreen video driver and under Xvfb: the two take
+// different roads through Mesa.
 #include "app/LuaMain.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptApi.h"
@@ -10,7 +17,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -23,9 +32,20 @@ double cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+constexpr int cell = 16;
+
+SDL_Color foreground(int i) {
+    return SDL_Color{static_cast<Uint8>((i * 37) % 256), static_cast<Uint8>((i * 91) % 256),
+                     static_cast<Uint8>((i * 13) % 256), 255};
+}
+SDL_Color background(int i) {
+    return SDL_Color{static_cast<Uint8>((i * 11) % 256), static_cast<Uint8>((i * 5) % 256),
+                     static_cast<Uint8>((i * 71) % 256), 255};
+}
+
 // White glyph shapes on a transparent 16 x 16-pixel cell, 256 of them.
-void load_glyph_page(SDL_Renderer* renderer, MyGraphics_render& graphics) {
-    constexpr int cell = 16, size = cell * 16;
+SDL_Texture* load_glyph_page(SDL_Renderer* renderer, MyGraphics_render& graphics) {
+    constexpr int size = cell * 16;
     std::vector<std::uint32_t> pixels(size * size, 0);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -44,6 +64,59 @@ void load_glyph_page(SDL_Renderer* renderer, MyGraphics_render& graphics) {
     info.glyph_set_lines = 16;
     info.texture = share_texture(texture);
     graphics.overwrite_GameTexInfo(0, &info);
+    return texture;
+}
+
+// The reference: what a C program does at the least, the same grid as two geometry calls.
+class ReferenceGrid {
+public:
+    ReferenceGrid(SDL_Renderer* renderer, SDL_Texture* texture, int columns, int lines)
+        : renderer_(renderer), texture_(texture), columns_(columns), lines_(lines) {}
+
+    void frame(int n) {
+        backgrounds_.clear();
+        glyphs_.clear();
+        constexpr float uv = 1.0f / 16.0f;
+        for (int line = 0, i = 1; line < lines_; ++line) {
+            for (int column = 0; column < columns_; ++column, ++i) {
+                const float x = static_cast<float>(column * cell), y = static_cast<float>(line * cell);
+                const int code = 33 + (i + n) % 90;
+                const float u = static_cast<float>(code % 16) * uv, v = static_cast<float>(code / 16) * uv;
+                quad(backgrounds_, x, y, background(i), 0, 0, 0);
+                quad(glyphs_, x, y, foreground(i), u, v, uv);
+            }
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderGeometry(renderer_, nullptr, backgrounds_.data(), static_cast<int>(backgrounds_.size()), nullptr, 0);
+        SDL_RenderGeometry(renderer_, texture_, glyphs_.data(), static_cast<int>(glyphs_.size()), nullptr, 0);
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    static void quad(std::vector<SDL_Vertex>& out, float x, float y, SDL_Color c, float u, float v, float size) {
+        const float s = static_cast<float>(cell);
+        out.push_back({{x, y}, c, {u, v}});
+        out.push_back({{x + s, y}, c, {u + size, v}});
+        out.push_back({{x, y + s}, c, {u, v + size}});
+        out.push_back({{x, y + s}, c, {u, v + size}});
+        out.push_back({{x + s, y}, c, {u + size, v}});
+        out.push_back({{x + s, y + s}, c, {u + size, v + size}});
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    int columns_, lines_;
+    std::vector<SDL_Vertex> backgrounds_, glyphs_;
+};
+
+template <class Frame>
+double cpu_ms_per_frame(int frames, Frame&& frame) {
+    double start = cpu_seconds();
+    for (int n = 0; n < frames; ++n) {
+        frame(n);
+    }
+    return (cpu_seconds() - start) * 1000.0 / frames;
 }
 
 constexpr const char* grid_script = R"(
@@ -53,7 +126,7 @@ v:SetRect(0, 0, columns * 16, lines * 16)
 v:SetCellSize(16)
 g:set_viewport(v)
 local fg, bg = {}, {}
-for i = 1, columns * lines do
+for i = 1, columns * lines do  -- the colours of foreground() and background()
     local c = zari_cpp.SDL_Color()
     c.r, c.g, c.b, c.a = (i * 37) % 256, (i * 91) % 256, (i * 13) % 256, 255
     fg[i] = c
@@ -76,10 +149,10 @@ return function(frame)
 end
 )";
 
-void run(const char* driver, int columns, int lines, int frames) {
+void run(const char* driver, int columns, int lines, int frames, int rounds) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, columns * 16, lines * 16, SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, columns * cell, lines * cell, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
         std::printf("%-9s %3d x %-3d  renderer unavailable: %s\n", driver, columns, lines, SDL_GetError());
@@ -90,7 +163,7 @@ void run(const char* driver, int columns, int lines, int frames) {
     {
         MyGraphics_render graphics(renderer);
         set_standard_graphics_context(&graphics);
-        load_glyph_page(renderer, graphics);
+        SDL_Texture* texture = load_glyph_page(renderer, graphics);
 
         LuaMain host;
         lua_State* L = host.get_lua_state();
@@ -108,23 +181,32 @@ void run(const char* driver, int columns, int lines, int frames) {
             std::printf("script: %s\n", lua_tostring(L, -1));
             return;
         }
-        auto frame = [&](int n) {
+        auto engine_frame = [&](int n) {
             graphics.clear_screen(SDL_Color{0, 0, 0, 255});
             lua_pushvalue(L, -1);
             lua_pushnumber(L, n);
             lua_call(L, 1, 0);
             graphics.present();
         };
-        for (int n = 0; n < 5; ++n) {
-            frame(n);  // warm-up
+        ReferenceGrid reference(renderer, texture, columns, lines);
+        auto reference_frame = [&](int n) { reference.frame(n); };
+
+        double best_reference = 1e30, best_engine = 1e30, best_one_by_one = 1e30;
+        for (int round = 0; round < rounds; ++round) {
+            cpu_ms_per_frame(3, reference_frame);  // warm-up of each variant
+            best_reference = std::min(best_reference, cpu_ms_per_frame(frames, reference_frame));
+            graphics.use_vertex_batches(true);
+            cpu_ms_per_frame(3, engine_frame);
+            best_engine = std::min(best_engine, cpu_ms_per_frame(frames, engine_frame));
+            graphics.use_vertex_batches(false);
+            cpu_ms_per_frame(3, engine_frame);
+            best_one_by_one = std::min(best_one_by_one, cpu_ms_per_frame(frames, engine_frame));
         }
-        double start = cpu_seconds();
-        for (int n = 0; n < frames; ++n) {
-            frame(n);
-        }
-        double per_frame_ms = (cpu_seconds() - start) * 1000.0 / frames;
-        std::printf("%-9s %3d x %-3d  %8.2f ms CPU per frame  (%d frames, %d cells each)\n", driver, columns, lines,
-                    per_frame_ms, frames, columns * lines);
+        graphics.use_vertex_batches(true);
+        std::printf("%-9s %3d x %-3d  reference %7.2f ms   engine %7.2f ms (%.2fx, %s)   copy by copy %7.2f ms (%.2fx)\n",
+                    driver, columns, lines, best_reference, best_engine, best_engine / best_reference,
+                    graphics.draws_vertex_batches() ? "vertex batches" : "copy by copy", best_one_by_one,
+                    best_one_by_one / best_reference);
         set_standard_graphics_context(nullptr);
     }
     SDL_DestroyRenderer(renderer);
@@ -135,14 +217,20 @@ void run(const char* driver, int columns, int lines, int frames) {
 
 int main(int argc, char* argv[]) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 60;
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    frames = std::max(frames, 2);
+    rounds = std::max(rounds, 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("SDL: %s\n", SDL_GetError());
         return 1;
     }
-    std::printf("Glyph grid, printed cell by cell from Lua (16-pixel cells, own colours per cell)\n");
+    const char* video = SDL_GetCurrentVideoDriver();
+    std::printf("Glyph grid, printed cell by cell from Lua (16-pixel cells, own colours per cell), video driver %s\n"
+                "CPU ms per frame, best of %d rounds; the engine's times also as a multiple of the reference\n",
+                video ? video : "?", rounds);
     for (const char* driver : {"opengl", "software"}) {
-        run(driver, 80, 45, frames);
-        run(driver, 160, 90, frames / 2 > 0 ? frames / 2 : 1);
+        run(driver, 80, 45, frames, rounds);
+        run(driver, 160, 90, frames / 2, rounds);
     }
     SDL_Quit();
     return 0;

@@ -84,6 +84,10 @@ public:
     void flush();
     // Draws everything deferred and shows the frame.
     void present();
+    // Whether backgrounds and glyphs go out as vertex batches where the renderer allows it (the
+    // default; see RenderBatch.h), and whether they do on this renderer now.
+    void use_vertex_batches(bool on) { batch_.use_geometry(on); }
+    bool draws_vertex_batches() const { return batch_.draws_geometry(); }
 
     const Viewport& viewport() const { return viewport_; }
     TextureSetTable& texture_sets() { return texture_sets_; }
