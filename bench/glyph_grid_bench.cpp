@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -218,6 +219,7 @@ void run(const char* driver, int columns, int lines, int frames, int rounds) {
 int main(int argc, char* argv[]) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 60;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const char* only = argc > 3 ? argv[3] : nullptr;  // one renderer only, for profiling
     frames = std::max(frames, 2);
     rounds = std::max(rounds, 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -229,6 +231,9 @@ int main(int argc, char* argv[]) {
                 "CPU ms per frame, best of %d rounds; the engine's times also as a multiple of the reference\n",
                 video ? video : "?", rounds);
     for (const char* driver : {"opengl", "software"}) {
+        if (only != nullptr && std::string_view(only) != driver) {
+            continue;
+        }
         run(driver, 80, 45, frames, rounds);
         run(driver, 160, 90, frames / 2, rounds);
     }
