@@ -21,41 +21,22 @@ namespace {
 constexpr const char* sounds_list_unreachable = "mSounds cannot be used from scripts; effects are played by their ids";
 constexpr const char* sample_memory_unreachable = "abuf is raw sample memory that scripts cannot use";
 constexpr const char* too_many_samples = "sample table of %f values; at most %d";
-constexpr const char* length_not_a_number = "object length is not a number";
 
-// The values of the sample table at `table` (an absolute index) as signed 8-bit samples, in a buffer
-// that is left on top of the stack, so a script error raised while reading leaks nothing. Length and
-// entries are read as the length operator and indexing give them: metamethods apply.
-std::span<const std::int8_t> read_sample_table(lua_State* L, int table) {
-    lua_len(L, table);
-    int is_number = 0;
-    const lua_Number length = lua_tonumberx(L, -1, &is_number);
-    lua_pop(L, 1);
-    if (is_number == 0) {
-        luaL_error(L, length_not_a_number);
+// The values of the sample table at argument `arg` as signed 8-bit samples, in a buffer that is left
+// on top of the stack, so a script error raised while reading leaks nothing. Length and entries are
+// read as the length operator and indexing give them: metamethods apply.
+std::span<const std::int8_t> read_sample_table(lua_State* L, int arg) {
+    const bind::ScriptTable table = bind::ScriptTable::argument(L, arg, bind::TableAccess::lookup);
+    const lua_Integer length = table.length();
+    if (length > static_cast<lua_Integer>(MySoundManager::max_mono_samples)) {
+        luaL_argerror(L, arg, lua_pushfstring(L, too_many_samples, static_cast<lua_Number>(length),
+                                              static_cast<int>(MySoundManager::max_mono_samples)));
     }
-    if (length > static_cast<lua_Number>(MySoundManager::max_mono_samples)) {
-        luaL_argerror(L, table, lua_pushfstring(L, too_many_samples, length,
-                                                static_cast<int>(MySoundManager::max_mono_samples)));
-    }
-    const std::size_t count = length >= 1.0 ? static_cast<std::size_t>(length) : 0;  // NaN: none
+    const auto count = static_cast<std::size_t>(length);
     auto* samples = static_cast<std::int8_t*>(lua_newuserdata(L, count));
-    const bool plain = lua_getmetatable(L, table) == 0;
-    if (!plain) {
-        lua_pop(L, 1);
-    }
     for (std::size_t i = 0; i < count; ++i) {
-        const auto key = static_cast<lua_Integer>(i + 1);
-        if (plain) {
-            lua_rawgeti(L, table, static_cast<int>(key));  // no metatable: the same value, faster
-        } else {
-            lua_pushinteger(L, key);
-            lua_gettable(L, table);
-        }
-        int converts = 0;
-        const lua_Number value = lua_tonumberx(L, -1, &converts);  // numbers and numeric strings
-        samples[i] = tw::sample_from_value(converts != 0 ? value : 0.0);
-        lua_pop(L, 1);
+        const auto value = table.number_if_numeric(static_cast<lua_Integer>(i + 1));  // numeric strings too
+        samples[i] = tw::sample_from_value(value.value_or(0.0));
     }
     return {samples, count};
 }
@@ -63,9 +44,7 @@ std::span<const std::int8_t> read_sample_table(lua_State* L, int table) {
 // add_mono_sound(samples): the last argument is the table.
 int add_mono_sound(lua_State* L) {
     MySoundManager& manager = bind::check<MySoundManager>(L, 1);
-    const int table = lua_gettop(L) < 2 ? 2 : lua_gettop(L);
-    luaL_checktype(L, table, LUA_TTABLE);
-    const std::span<const std::int8_t> samples = read_sample_table(L, table);
+    const std::span<const std::int8_t> samples = read_sample_table(L, lua_gettop(L) < 2 ? 2 : lua_gettop(L));
     lua_pushnumber(L, manager.add_mono_sound(samples));
     return 1;
 }

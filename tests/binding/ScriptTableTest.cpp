@@ -78,6 +78,12 @@ TEST_F(ScriptTableReader, RawReadsIgnoreMetamethodsAndLookupsHonourThem) {
     ok("proxy = setmetatable({}, {__index = function(_, i) return i * 10 end, __len = function() return 3 end})");
     EXPECT_EQ(eval("select(2, tables.read_samples(proxy))"), "60");
     EXPECT_EQ(eval("tables.read_samples(setmetatable({}, {__len = function() return -4 end}))"), "0");
+    EXPECT_EQ(eval("tables.read_samples(setmetatable({}, {__len = function() return 0/0 end}))"), "0");
+    EXPECT_EQ(eval("tables.read_samples(setmetatable({1, 1}, {__len = function() return 2.9 end}))"), "2");
+    // 2^32 is not 0 (an int would say so): the first entry is read
+    EXPECT_NE(run("tables.read_samples(setmetatable({}, {__len = function() return 2^32 end, "
+                  "__index = function() error('entry read') end}))").find("entry read"),
+              std::string::npos);
     EXPECT_EQ(eval("select(2, tables.read_samples{2, 'x', '0.5', true})"), "2.5");
     // raw: the grid's length and rows come from the table itself, whatever its metatable says
     EXPECT_EQ(eval("tables.read_grid(setmetatable({{1}}, {__len = function() return 5 end, __index = error}))"), "1");

@@ -46,8 +46,14 @@ lua_Integer ScriptTable::length() const {
     if (access_ == TableAccess::raw) {
         n = static_cast<lua_Integer>(lua_rawlen(L_, index_));
     } else {
+        // Not luaL_len: it casts to int, so a __len of 2^32 or NaN would give any length at all.
         luaL_checkstack(L_, 1, "reading a script table");
-        n = luaL_len(L_, index_);  // raises "object length is not a number" for a bad __len
+        lua_len(L_, index_);
+        int is_number = 0;
+        const lua_Number length = lua_tonumberx(L_, -1, &is_number);
+        lua_pop(L_, 1);
+        if (!is_number) luaL_error(L_, "object length is not a number");
+        n = detail::to_integer<lua_Integer>(length);  // truncated; NaN gives 0
     }
     return n < 0 ? 0 : n;
 }

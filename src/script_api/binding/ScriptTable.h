@@ -75,7 +75,7 @@ public:
     int index() const { return index_; }  // absolute stack index of the table
 
     // The length as #t gives it (raw: without __len). A lookup through __len that gives no number
-    // raises Lua's own error; a negative length counts as 0.
+    // raises Lua's own error; a fraction is cut off; a negative length or NaN counts as 0.
     lua_Integer length() const;
     // The Lua type of t[k] (LUA_TNIL for a missing one).
     int type(TableKey key) const;
