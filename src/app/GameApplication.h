@@ -5,6 +5,7 @@
 #include "app/FrameTiming.h"
 #include "app/LuaMain.h"
 #include "input/InputRouter.h"
+#include "scene/DrawList.h"
 #include "sound/MySoundManager.h"
 
 #include <SDL.h>
@@ -44,6 +45,10 @@ public:
     const tw::FramePacer& pacer() const { return pacer_; }
     // Mouse targets, clickables and gestures; lives until after the main state is closed.
     tw::InputRouter& input_router() { return input_router_; }
+    // The three general-purpose draw lists; scripts render them, normally from draw.
+    DrawList& get_absolute_draw_list() { return absolute_draw_list_; }
+    DrawList& get_status_draw_list() { return status_draw_list_; }
+    DrawList& get_multiplayer_status_draw_list() { return multiplayer_status_draw_list_; }
 
     // Runs one frame: events, console, update, draw, pacing (public for tests that drive frames).
     void run_frame();
@@ -69,6 +74,10 @@ private:
     // Outlives the main state: finalizers that run while it closes may still play sounds.
     MySoundManager sound_manager_;
     tw::InputRouter input_router_;
+    // After the router they register with; before the main state, whose elements they may still hold.
+    DrawList absolute_draw_list_{&input_router_};
+    DrawList status_draw_list_{&input_router_};
+    DrawList multiplayer_status_draw_list_{&input_router_};
     // Declared last so it is destroyed first: closing the main state may still reach other members.
     LuaMain lua_main_;
 };

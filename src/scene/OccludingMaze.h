@@ -29,10 +29,10 @@ public:
     // Draws one cell's elements whose layers lie from minimum_layer to view_layer at the given position.
     virtual void draw_cell(MyGraphics& graphics, int line, int column, int minimum_layer, int view_layer,
                            bool force_transparent, float line_position, float column_position) = 0;
+    virtual ~OccludingMaze() = default;
 
 protected:
     OccludingMaze() = default;
     OccludingMaze(const OccludingMaze&) = default;
     OccludingMaze& operator=(const OccludingMaze&) = default;
-    ~OccludingMaze() = default;
 };

@@ -1,0 +1,170 @@
+// draw_list_bench.cpp: CPU time per frame for 5,000 shown elements of one draw list rendered every
+// frame, beside the same 5,000 glyphs printed directly through the graphics context in the same order
+// with the same colours, so the list's own bookkeeping (layer-order check, per-element state, parts)
+// shows as the difference. On SDL's default renderer (OpenGL) and on its software renderer; frames run
+// back to back, alternating between the two ways, and each ends with a one-pixel read-back so that its
+// drawing is finished (and billed) within it.
+#include "graphics/MyGraphics_render.h"
+#include "scene/DrawList.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int element_count = 5000;
+constexpr int columns = 100;  // 100 x 50 cells of 16 pixels
+constexpr int lines = element_count / columns;
+constexpr int cell = 16;
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The median CPU milliseconds of each of two frame kinds, run alternately frame by frame, so that the
+// drift of the driver's own cost over a run (and other load on the machine) falls on both alike.
+template <class FrameA, class FrameB>
+std::pair<double, double> median_ms(FrameA&& a, FrameB&& b, int frames) {
+    std::vector<double> times_a, times_b;
+    for (int n = -5; n < frames; ++n) {  // five frames of warm-up each
+        double start = cpu_seconds();
+        a();
+        double middle = cpu_seconds();
+        b();
+        double end = cpu_seconds();
+        if (n >= 0) {
+            times_a.push_back(middle - start);
+            times_b.push_back(end - middle);
+        }
+    }
+    auto median = [](std::vector<double>& times) {
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        return times[times.size() / 2] * 1000.0;
+    };
+    return {median(times_a), median(times_b)};
+}
+
+// White glyph shapes on a transparent 16 x 16-pixel cell, 256 of them, for code page 0.
+void load_glyph_page(SDL_Renderer* renderer, MyGraphics_render& graphics) {
+    constexpr int size = cell * 16;
+    std::vector<std::uint32_t> pixels(size * size, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int cx = x % cell, cy = y % cell;
+            bool on = cx > 2 && cx < 13 && cy > 2 && cy < 13 && ((cx * 7 + cy * 3 + x / cell + y) % 5 != 0);
+            pixels[static_cast<std::size_t>(y * size + x)] = on ? 0xFFFFFFFFu : 0u;
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), size * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    GameTexInfo info;
+    info.characters_per_line = 16;
+    info.glyph_size = cell;
+    info.glyph_set_lines = 16;
+    info.texture = share_texture(texture);
+    graphics.overwrite_GameTexInfo(0, &info);
+}
+
+// What a direct print needs of one glyph.
+struct Glyph {
+    int code;
+    float line;
+    float column;
+    SDL_Color fg;
+};
+
+void run(const char* driver, int frames) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, columns * cell, lines * cell, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (renderer == nullptr) {
+        std::printf("%-9s renderer unavailable: %s\n", driver, SDL_GetError());
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    {
+        MyGraphics_render graphics(renderer);
+        load_glyph_page(renderer, graphics);
+
+        // Every cell one element with its own glyph, colour and one of four layers.
+        DrawList list(nullptr);
+        list.set_rect(0, 0, columns * cell, lines * cell);
+        list.set_size(cell);
+        std::vector<std::unique_ptr<DrawListElement>> elements;
+        for (int i = 0; i < element_count; ++i) {
+            SDL_Color fg{static_cast<Uint8>(i * 37), static_cast<Uint8>(i * 91), static_cast<Uint8>(i * 13), 255};
+            elements.push_back(std::make_unique<DrawListElement>(&list, 33 + i % 90, static_cast<float>(i / columns),
+                                                                 static_cast<float>(i % columns), i % 4, fg));
+            elements.back()->show();
+        }
+        list.render_simple(&graphics);  // the first render sorts by layer; the direct prints use that order
+        std::vector<Glyph> glyphs;
+        for (const DrawListElement* e : list.shown_elements()) {
+            const std::uint32_t fg = e->fg_colour();
+            glyphs.push_back({e->get_glyph(), e->get_line(), e->get_column(),
+                              SDL_Color{static_cast<Uint8>(fg), static_cast<Uint8>(fg >> 8),
+                                        static_cast<Uint8>(fg >> 16), static_cast<Uint8>(fg >> 24)}});
+        }
+
+        // Reading a pixel back waits until the frame is really drawn: the GL driver draws on threads of
+        // its own, and without the wait one frame's drawing would be billed to the next.
+        auto finish = [&] {
+            graphics.present();
+            Uint32 pixel = 0;
+            SDL_Rect one{0, 0, 1, 1};
+            graphics.with_renderer([&](SDL_Renderer* r) { SDL_RenderReadPixels(r, &one, 0, &pixel, 4); });
+        };
+        auto direct_frame = [&] {
+            graphics.clear_screen(SDL_Color{0, 0, 0, 255});
+            graphics.set_viewport(list.viewport());
+            for (const Glyph& glyph : glyphs) {
+                graphics.set_bg_transparent();
+                graphics.print_block_at(glyph.fg, SDL_Color{0, 0, 0, 0}, glyph.code, 1, 1, glyph.line, glyph.column,
+                                        0.0, 1.0);
+            }
+            graphics.set_bg_opaque();
+            finish();
+        };
+        auto list_frame = [&] {
+            graphics.clear_screen(SDL_Color{0, 0, 0, 255});
+            list.render_simple(&graphics);
+            finish();
+        };
+        const auto [direct_ms, list_ms] = median_ms(direct_frame, list_frame, frames);
+        std::printf("%-9s direct prints %7.3f ms   draw list %7.3f ms   list / direct %.3f   (median of %d frames each)\n",
+                    driver, direct_ms, list_ms, list_ms / direct_ms, frames);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    if (frames < 1 || SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::printf("usage: draw_list_bench [frames >= 1] (SDL: %s)\n", SDL_GetError());
+        return 1;
+    }
+    std::printf("%d shown elements of one draw list against the same glyphs printed directly, CPU per frame\n",
+                element_count);
+    for (const char* driver : {"opengl", "software"}) {
+        run(driver, frames);
+    }
+    SDL_Quit();
+    return 0;
+}
