@@ -7,9 +7,8 @@
 #include <lodepng.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +20,50 @@ namespace {
 // The last four characters, or the whole path when it is shorter than five.
 std::string_view extension(std::string_view path) { return path.size() < 5 ? path : path.substr(path.size() - 4); }
 
-bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
+// lodepng_load_file's code for a file that cannot be opened or read.
+constexpr unsigned file_unreadable = 78;
+
+// Whether SDL frees a surface's pixels with the C library's free, as LodePNG allocates them with its
+// malloc: so unless a program gave SDL an allocator of its own.
+bool sdl_frees_like_lodepng() {
+    SDL_malloc_func malloc_now = nullptr, malloc_first = nullptr;
+    SDL_calloc_func calloc_now = nullptr, calloc_first = nullptr;
+    SDL_realloc_func realloc_now = nullptr, realloc_first = nullptr;
+    SDL_free_func free_now = nullptr, free_first = nullptr;
+    SDL_GetMemoryFunctions(&malloc_now, &calloc_now, &realloc_now, &free_now);
+    SDL_GetOriginalMemoryFunctions(&malloc_first, &calloc_first, &realloc_first, &free_first);
+    return free_now == free_first;
+}
+
+// A surface over the decoder's RGBA rows (4 * width bytes each, the pitch SDL gives such a surface),
+// which takes them over: freeing the surface frees them. Empty, with the rows freed, if SDL refuses.
+SurfacePtr adopt_rgba_pixels(unsigned char* rgba, unsigned width, unsigned height) {
+    if (width > INT_MAX / 4 || height > INT_MAX) {
+        std::free(rgba);
+        SDL_SetError("image too large: %u x %u", width, height);
+        return nullptr;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (!sdl_frees_like_lodepng()) {  // copied into SDL's own allocation instead
+        SurfacePtr copy = create_rgba_surface(w, h);
+        if (copy) {
+            SurfaceLock lock(*copy);
+            for (int y = 0; y < h; ++y) {
+                std::memcpy(static_cast<unsigned char*>(copy->pixels) + static_cast<std::size_t>(y) * copy->pitch,
+                            rgba + static_cast<std::size_t>(y) * width * 4, width * std::size_t{4});
+            }
+        }
+        std::free(rgba);
+        return copy;
+    }
+    SurfacePtr surface(SDL_CreateRGBSurfaceFrom(rgba, w, h, 32, w * 4, tw::rgba_red_mask, tw::rgba_green_mask,
+                                                tw::rgba_blue_mask, tw::rgba_alpha_mask));
+    if (!surface) {
+        std::free(rgba);
+        return nullptr;
+    }
+    surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // SDL_FreeSurface frees the rows now
+    return surface;
 }
 
 SurfacePtr load_BMP(const std::string& path) {
@@ -54,28 +90,29 @@ SurfacePtr load_image(const std::string& path) {
 }
 
 SurfacePtr load_PNG(const std::string& path) {
-    std::vector<unsigned char> file;
-    if (!read_whole_file(path, file)) {
+    // LodePNG's C interface throws nothing: running out of memory is an error code like the others,
+    // and every error ends here in the fatal report.
+    unsigned char* file = nullptr;
+    std::size_t file_size = 0;
+    unsigned error = lodepng_load_file(&file, &file_size, path.c_str());
+    if (error == file_unreadable) {
+        std::free(file);
         fatal_error("load_PNG() file does not exist: %s", path.c_str());
     }
-    std::vector<unsigned char> rgba;
+    unsigned char* rgba = nullptr;
     unsigned width = 0;
     unsigned height = 0;
-    unsigned error = lodepng::decode(rgba, width, height, file);  // 8-bit RGBA whatever the file holds
+    if (error == 0) {
+        error = lodepng_decode32(&rgba, &width, &height, file, file_size);  // 8-bit RGBA whatever the file holds
+    }
+    std::free(file);
     if (error != 0) {
+        std::free(rgba);
         fatal_error("load_PNG() decode error: %s", lodepng_error_text(error));
     }
-    SurfacePtr surface = width <= INT_MAX && height <= INT_MAX
-                             ? create_rgba_surface(static_cast<int>(width), static_cast<int>(height))
-                             : nullptr;
+    SurfacePtr surface = adopt_rgba_pixels(rgba, width, height);
     if (!surface) {
         fatal_error("CreateRGBSurface failed: %s", SDL_GetError());
-    }
-    SurfaceLock lock(*surface);
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
-    for (std::size_t y = 0; y < height; ++y) {
-        std::memcpy(pixels + y * static_cast<std::size_t>(surface->pitch), rgba.data() + y * row_bytes, row_bytes);
     }
     return surface;
 }

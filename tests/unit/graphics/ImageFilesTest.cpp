@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 
 using test_support::patterned_rgba_surface;
@@ -119,6 +123,66 @@ TEST(ImageNames, MissingBmpIsNilWithALogLineAndMissingPngIsFatal) {
     EXPECT_EXIT(load_image(dir.file("missing.png")), testing::ExitedWithCode(43), "");
     std::ofstream(dir.file("broken.png")) << "not a PNG";
     EXPECT_EXIT(load_image(dir.file("broken.png")), testing::ExitedWithCode(43), "");
+}
+
+// SDL's allocator replaced by one that only passes calls on, as a program embedding SDL might.
+struct ForwardingAllocator {
+    static inline SDL_malloc_func m = nullptr;
+    static inline SDL_calloc_func c = nullptr;
+    static inline SDL_realloc_func r = nullptr;
+    static inline SDL_free_func f = nullptr;
+    ForwardingAllocator() {
+        SDL_GetMemoryFunctions(&m, &c, &r, &f);
+        SDL_SetMemoryFunctions([](size_t n) { return m(n); }, [](size_t n, size_t size) { return c(n, size); },
+                               [](void* p, size_t n) { return r(p, n); }, [](void* p) { f(p); });
+    }
+    ~ForwardingAllocator() { SDL_SetMemoryFunctions(m, c, r, f); }
+};
+
+TEST(PngFiles, DecodedRowsBecomeTheSurfacesPixelsOrACopyUnderAnotherAllocator) {
+    TempDir dir;
+    SurfacePtr original = patterned_rgba_surface(5, 3);
+    ASSERT_EQ(save_PNG(original.get(), dir.file("p.png").c_str()), tw::png_saved);
+    SurfacePtr adopted = load_PNG(dir.file("p.png"));
+    EXPECT_EQ(adopted->flags & SDL_PREALLOC, 0u) << "freeing the surface must free the decoded rows";
+    SurfacePtr copied;
+    {
+        ForwardingAllocator other;
+        copied = load_PNG(dir.file("p.png"));
+        ASSERT_TRUE(copied && is_rgba_surface(*copied));
+        EXPECT_EQ(rgba_at(*copied, 4, 2), rgba_at(*original, 4, 2));
+        copied.reset();
+    }
+    EXPECT_EQ(rgba_at(*adopted, 4, 2), rgba_at(*original, 4, 2));
+}
+
+// Loads the file in a child process whose address space may grow by `room` bytes at most; the
+// child exits with 0 when the surface came back.
+void load_with_room(const std::string& file, std::size_t room) {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    limit.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &limit);
+    std::exit(load_PNG(file) ? 0 : 1);
+}
+
+TEST(PngFiles, ALargeImageNeedsRoomForOneCopyAndRunningOutIsTheFatalReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#else
+    // 8192 x 8192 one-bit grey pixels: a few kilobytes of file, 256 MB as RGBA.
+    TempDir dir;
+    constexpr unsigned side = 8192;
+    test_support::write_png(dir.file("large.png"), std::vector<unsigned char>(side / 8 * side, 0), side, side,
+                            LCT_GREY, 1);
+    constexpr std::size_t megabyte = std::size_t{1} << 20;
+    EXPECT_EXIT(load_with_room(dir.file("large.png"), 320 * megabyte), testing::ExitedWithCode(0), "")
+        << "the image once and the decoder's rows should fit";
+    EXPECT_EXIT(load_with_room(dir.file("large.png"), 128 * megabyte), testing::ExitedWithCode(43), "");
+#endif
 }
 
 TEST(PngWriter, RefusalsHaveTheirCodes) {
