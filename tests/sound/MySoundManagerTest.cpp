@@ -275,6 +275,28 @@ TEST(SoundManager, MusicChangeFadesTheOldOutThenStartsTheNewWhileFramesKeepComin
     EXPECT_GT(sound_test::count_near(left, 12000), 4000u);
 }
 
+TEST(SoundManager, StalledMixingHoldsTheNewMusicBackOnlyUntilTheDeadlineAndNeverTheFrames) {
+    DiskAudio audio;
+    const std::string first = audio.write_wav("first.wav", sound_test::rate * 10, 8000);
+    const std::string second = audio.write_wav("second.wav", sound_test::rate * 10, 12000);
+    MySoundManager sound;
+    sound.play_music(first, 100, 0, 0);
+    SDL_Delay(100);
+    constexpr SDL_AudioDeviceID mixer_device = 2;  // SDL's first device id outside its legacy interface
+    ASSERT_EQ(SDL_GetAudioDeviceStatus(mixer_device), SDL_AUDIO_PLAYING);
+    SDL_LockAudioDevice(mixer_device);  // the audio thread waits: no step of the fade-out is ever mixed
+    const Uint32 start = SDL_GetTicks();
+    sound.play_music(second, 100, 0, 0);
+    const Uint32 longest = run_frames(sound, 4000, [&] { return !sound.music_change_pending(); });
+    const Uint32 waited = SDL_GetTicks() - start;
+    SDL_UnlockAudioDevice(mixer_device);
+    EXPECT_LT(longest, 50u);
+    EXPECT_FALSE(sound.music_change_pending());
+    EXPECT_GE(waited, MySoundManager::music_change_deadline_ms);
+    EXPECT_LT(waited, MySoundManager::music_change_deadline_ms + 500);
+    EXPECT_NE(Mix_PlayingMusic(), 0);
+}
+
 TEST(SoundManager, MissingMusicFileAfterMusicLeavesSilenceAfterTheFade) {
     DiskAudio audio;
     const std::string music = audio.write_wav("music.wav", sound_test::rate * 10, 8000);
