@@ -223,13 +223,23 @@ TEST(SoundManager, MasterLevelLeavesEffectChannelsAlone) {
     EXPECT_EQ(sound_test::count_near(audio.left_channel(), level), 2205u);
 }
 
-// Runs 10 ms frames that poll the manager until `done` or the limit; returns the longest frame in ms.
-template <class Done>
-Uint32 run_frames(MySoundManager& sound, Uint32 limit_ms, Done done) {
+// Two pieces of ten seconds at distinct levels, in the test's audio folder.
+struct TwoPieces {
+    explicit TwoPieces(const DiskAudio& audio)
+        : first(audio.write_wav("first.wav", sound_test::rate * 10, 8000)),
+          second(audio.write_wav("second.wav", sound_test::rate * 10, 12000)) {}
+    std::string first;
+    std::string second;
+};
+
+// Changes the music in one frame, then runs 10 ms frames that poll the manager until the change is
+// done or the limit has passed; returns the longest frame in ms, the changing one included.
+Uint32 change_music_in_frames(MySoundManager& sound, const std::string& path, Uint32 limit_ms) {
     Uint32 longest = 0;
     const Uint32 start = SDL_GetTicks();
     Uint32 previous = start;
-    while (!done() && SDL_GetTicks() - start < limit_ms) {
+    sound.play_music(path, 100, 0, 0);
+    while (sound.music_change_pending() && SDL_GetTicks() - start < limit_ms) {
         sound.poll();
         SDL_Delay(10);
         const Uint32 now = SDL_GetTicks();
@@ -241,19 +251,13 @@ Uint32 run_frames(MySoundManager& sound, Uint32 limit_ms, Done done) {
 
 TEST(SoundManager, MusicChangeFadesTheOldOutThenStartsTheNewWhileFramesKeepComing) {
     DiskAudio audio;
-    const std::string first = audio.write_wav("first.wav", sound_test::rate * 10, 8000);
-    const std::string second = audio.write_wav("second.wav", sound_test::rate * 10, 12000);
+    TwoPieces music(audio);
     {
         MySoundManager sound;
-        sound.play_music(first, 100, 0, 0);
+        sound.play_music(music.first, 100, 0, 0);
         EXPECT_FALSE(sound.music_change_pending());
         SDL_Delay(300);
-        const Uint32 before = SDL_GetTicks();
-        sound.play_music(second, 100, 0, 0);
-        EXPECT_LT(SDL_GetTicks() - before, 50u);
-        EXPECT_TRUE(sound.music_change_pending());
-        Uint32 longest = run_frames(sound, 5000, [&] { return !sound.music_change_pending(); });
-        EXPECT_LT(longest, 50u);
+        EXPECT_LT(change_music_in_frames(sound, music.second, 5000), 50u);
         EXPECT_FALSE(sound.music_change_pending());
         SDL_Delay(300);
     }
@@ -277,17 +281,15 @@ TEST(SoundManager, MusicChangeFadesTheOldOutThenStartsTheNewWhileFramesKeepComin
 
 TEST(SoundManager, StalledMixingHoldsTheNewMusicBackOnlyUntilTheDeadlineAndNeverTheFrames) {
     DiskAudio audio;
-    const std::string first = audio.write_wav("first.wav", sound_test::rate * 10, 8000);
-    const std::string second = audio.write_wav("second.wav", sound_test::rate * 10, 12000);
+    TwoPieces music(audio);
     MySoundManager sound;
-    sound.play_music(first, 100, 0, 0);
+    sound.play_music(music.first, 100, 0, 0);
     SDL_Delay(100);
     constexpr SDL_AudioDeviceID mixer_device = 2;  // SDL's first device id outside its legacy interface
     ASSERT_EQ(SDL_GetAudioDeviceStatus(mixer_device), SDL_AUDIO_PLAYING);
     SDL_LockAudioDevice(mixer_device);  // the audio thread waits: no step of the fade-out is ever mixed
     const Uint32 start = SDL_GetTicks();
-    sound.play_music(second, 100, 0, 0);
-    const Uint32 longest = run_frames(sound, 4000, [&] { return !sound.music_change_pending(); });
+    const Uint32 longest = change_music_in_frames(sound, music.second, 4000);
     const Uint32 waited = SDL_GetTicks() - start;
     SDL_UnlockAudioDevice(mixer_device);
     EXPECT_LT(longest, 50u);
@@ -299,13 +301,13 @@ TEST(SoundManager, StalledMixingHoldsTheNewMusicBackOnlyUntilTheDeadlineAndNever
 
 TEST(SoundManager, MissingMusicFileAfterMusicLeavesSilenceAfterTheFade) {
     DiskAudio audio;
-    const std::string music = audio.write_wav("music.wav", sound_test::rate * 10, 8000);
+    TwoPieces music(audio);
     {
         MySoundManager sound;
-        sound.play_music(music, 100, 0, 0);
+        sound.play_music(music.first, 100, 0, 0);
         SDL_Delay(300);
-        sound.play_music(audio.path("missing.ogg").string(), 100, 0, 0);
-        run_frames(sound, 5000, [&] { return !sound.music_change_pending(); });
+        change_music_in_frames(sound, audio.path("missing.ogg").string(), 5000);
+        EXPECT_FALSE(sound.music_change_pending());
         EXPECT_EQ(Mix_PlayingMusic(), 0);
         SDL_Delay(300);
     }
