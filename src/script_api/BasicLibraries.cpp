@@ -128,62 +128,60 @@ void push_queue_into(LuaMain* target, LuaStateQueue* queue) {
     push_queue_ref(target->get_lua_state(), queue);
 }
 
+void get_version(SDL_version& version) { SDL_GetVersion(&version); }
+void compiled_version(SDL_version& version) { SDL_VERSION(&version); }
+void compiled_mixer_version(SDL_version& version) { SDL_MIXER_VERSION(&version); }
+int modifier_state() { return static_cast<int>(SDL_GetModState()); }
+
 void register_functions(bind::Namespace& ns) {
-    ns.function("to_utf8", &lua_to_utf8)
-        .function("from_utf8", &lua_from_utf8)
-        .function("utf8_byte", &lua_utf8_byte)
-        .function("utf8_char", &lua_utf8_char)
-        .function("table_from_utf8_string", &lua_table_from_utf8_string)
-        .function("SDL_GetTicks", &SDL_GetTicks)
-        .function("SDL_GetRevision", &SDL_GetRevision)
-        .function("SDL_GetRevisionNumber", &revision_number)
-        .function("SDL_GetVersion", [](SDL_version& v) { SDL_GetVersion(&v); })
-        .function("SDL_VERSION", [](SDL_version& v) { SDL_VERSION(&v); })
-        .function("Mix_Linked_Version", &Mix_Linked_Version)
-        .function("SDL_MIXER_VERSION", [](SDL_version& v) { SDL_MIXER_VERSION(&v); })
-        .function("SDL_GetPlatform", &SDL_GetPlatform)
-        .function("SDL_GetCPUCount", &SDL_GetCPUCount)
-        .function("SDL_Delay", &SDL_Delay)
-        .function("SDL_GetPerformanceCounter", &lua_SDL_GetPerformanceCounter)
-        .function("SDL_GetPerformanceFrequency", &lua_SDL_GetPerformanceFrequency)
-        .function("SetWindowTitle", &SetWindowTitle)
-        .function("SDL_GetModState", [] { return static_cast<int>(SDL_GetModState()); })
-        .function("SDL_InitSubSystem", &SDL_InitSubSystem)
-        .function("SDL_GetError", &SDL_GetError)
-        .function("SDL_RenderClear", &SDL_RenderClear)
-        .function("SDL_RenderPresent", &SDL_RenderPresent)
-        .function("SDL_AUDIO_ISFLOAT", &lua_SDL_AUDIO_ISFLOAT)
-        .function("calculate_crc32", &lua_calculate_crc32)
-        .function("inflate", &lua_inflate)
-        .function("set_up_basic_tw_libraries", &set_up_basic_tw_libraries)
-        .function("load_main_file", [](LuaMain* m, const std::string& path) { load_main_file(m, path); })
-        .function("load_conf_file", [](LuaMain* m) { load_conf_file(m); })
-        .function("run_zari_function_if_exists",
-                  [](LuaMain* m, const std::string& name, int n_args, int n_results) {
-                      return run_zari_function_if_exists(m, name.c_str(), n_args, n_results);
-                  })
-        .function("run_method_in_zari_object_if_exists",
-                  [](LuaMain* m, const std::string& object, const std::string& method, int n_args, int n_results) {
-                      return run_method_in_zari_object_if_exists(m, object.c_str(), method.c_str(), n_args,
-                                                                 n_results);
-                  })
-        .function("LuaMain_push_number", [](LuaMain* m, double value) { LuaMain_push_number(m, value); })
-        .function("LuaMain_push_queue", &push_queue_into);
+    ns.function("to_utf8",                             &lua_to_utf8)
+      .function("from_utf8",                           &lua_from_utf8)
+      .function("utf8_byte",                           &lua_utf8_byte)
+      .function("utf8_char",                           &lua_utf8_char)
+      .function("table_from_utf8_string",              &lua_table_from_utf8_string)
+      .function("SDL_GetTicks",                        &SDL_GetTicks)
+      .function("SDL_GetRevision",                     &SDL_GetRevision)
+      .function("SDL_GetRevisionNumber",               &revision_number)
+      .function("SDL_GetVersion",                      &get_version)
+      .function("SDL_VERSION",                         &compiled_version)
+      .function("Mix_Linked_Version",                  &Mix_Linked_Version)
+      .function("SDL_MIXER_VERSION",                   &compiled_mixer_version)
+      .function("SDL_GetPlatform",                     &SDL_GetPlatform)
+      .function("SDL_GetCPUCount",                     &SDL_GetCPUCount)
+      .function("SDL_Delay",                           &SDL_Delay)
+      .function("SDL_GetPerformanceCounter",           &lua_SDL_GetPerformanceCounter)
+      .function("SDL_GetPerformanceFrequency",         &lua_SDL_GetPerformanceFrequency)
+      .function("SetWindowTitle",                      &SetWindowTitle)
+      .function("SDL_GetModState",                     &modifier_state)
+      .function("SDL_InitSubSystem",                   &SDL_InitSubSystem)
+      .function("SDL_GetError",                        &SDL_GetError)
+      .function("SDL_RenderClear",                     &SDL_RenderClear)
+      .function("SDL_RenderPresent",                   &SDL_RenderPresent)
+      .function("SDL_AUDIO_ISFLOAT",                   &lua_SDL_AUDIO_ISFLOAT)
+      .function("calculate_crc32",                     &lua_calculate_crc32)
+      .function("inflate",                             &lua_inflate)
+      .function("set_up_basic_tw_libraries",           &set_up_basic_tw_libraries)
+      .function("load_main_file",                      &load_main_file)
+      .function("load_conf_file",                      &load_conf_file)
+      .function("run_zari_function_if_exists",         &run_zari_function_if_exists)
+      .function("run_method_in_zari_object_if_exists", &run_method_in_zari_object_if_exists)
+      .function("LuaMain_push_number",                 &LuaMain_push_number)
+      .function("LuaMain_push_queue",                  &push_queue_into);
     register_thread_functions(ns);
-    ns.function("initialise_random_seed", &initialise_random_seed)
-        .function("debugMessage", [](std::string_view text) { debugMessage(text); })
-        .function("CreateGameWindow", &CreateGameWindow)
-        .function("GetGameWindow", &GetGameWindow)
-        .function("SDL_CreateRenderer", &SDL_CreateRenderer)
-        .function("SDL_GetWindowSize", &lua_SDL_GetWindowSize)
-        .function("SDL_GL_GetDrawableSize", &lua_SDL_GL_GetDrawableSize)
-        .function("SDL_GetRendererOutputSize", &lua_SDL_GetRendererOutputSize)
-        .function("UpdateScreenData_game_window", &UpdateScreenData_game_window)
-        .function("get_time_since_last_call", &get_time_since_last_call)
-        .function("print_time_since_last_call", [](std::string_view prefix) { print_time_since_last_call(prefix); })
-        .function("enable_print_time_since_last_call", &enable_print_time_since_last_call)
-        .function("switch_to_program", &lua_switch_to_program)
-        .function("pack_colour", &tw::lua_pack_colour);
+    ns.function("initialise_random_seed",              &initialise_random_seed)
+      .function("debugMessage",                        &debugMessage)
+      .function("CreateGameWindow",                    &CreateGameWindow)
+      .function("GetGameWindow",                       &GetGameWindow)
+      .function("SDL_CreateRenderer",                  &SDL_CreateRenderer)
+      .function("SDL_GetWindowSize",                   &lua_SDL_GetWindowSize)
+      .function("SDL_GL_GetDrawableSize",              &lua_SDL_GL_GetDrawableSize)
+      .function("SDL_GetRendererOutputSize",           &lua_SDL_GetRendererOutputSize)
+      .function("UpdateScreenData_game_window",        &UpdateScreenData_game_window)
+      .function("get_time_since_last_call",            &get_time_since_last_call)
+      .function("print_time_since_last_call",          &print_time_since_last_call)
+      .function("enable_print_time_since_last_call",   &enable_print_time_since_last_call)
+      .function("switch_to_program",                   &lua_switch_to_program)
+      .function("pack_colour",                         &tw::lua_pack_colour);
 }
 
 template <class Digest>
@@ -191,14 +189,14 @@ void register_digest(bind::Namespace& ns, const char* name) {
     ns.begin_class<Digest>(name)
         .template constructor<>()
         .function("update", &Digest::update)
-        .function("final", &Digest::final)
+        .function("final",  &Digest::final)
         .end_class();
 }
 
 void register_classes(bind::Namespace& ns) {
     ns.begin_class<PerformanceFrequencyCounter>("PerformanceFrequencyCounter")
         .constructor<>()
-        .function("set_now", &PerformanceFrequencyCounter::set_now)
+        .function("set_now",                &PerformanceFrequencyCounter::set_now)
         .function("result_of_subtract_arg", &PerformanceFrequencyCounter::result_of_subtract_arg)
         .end_class();
     register_digest<MD5>(ns, "MD5");
@@ -212,44 +210,46 @@ void register_classes(bind::Namespace& ns) {
         .property("minor", &SDL_version::minor)
         .property("patch", &SDL_version::patch)
         .end_class()
-        .begin_class<AppResourcePath>("AppResourcePath")
+      .begin_class<AppResourcePath>("AppResourcePath")
         .constructor<const std::string&>()
-        .function("c_str", &AppResourcePath::c_str)
-        .function("str", &AppResourcePath::str)
+        .function("c_str",           &AppResourcePath::c_str)
+        .function("str",             &AppResourcePath::str)
         .static_function("override", &AppResourcePath::override)
         .end_class()
-        .begin_class<LoadPath>("LoadPath")
+      .begin_class<LoadPath>("LoadPath")
         .constructor<const std::string&>()
         .function("c_str", &LoadPath::c_str)
-        .function("str", &LoadPath::str)
+        .function("str",   &LoadPath::str)
         .end_class()
-        .begin_class<SaveDataPath>("SaveDataPath")
+      .begin_class<SaveDataPath>("SaveDataPath")
         .constructor<const std::string&>()
-        .function("c_str", &SaveDataPath::c_str)
-        .function("str", &SaveDataPath::str)
-        .static_function("override", &SaveDataPath::override)
-        .static_function("set_subfolder", &SaveDataPath::set_subfolder)
-        .static_function("set_org_name", &SaveDataPath::set_org_name)
-        .static_function("set_app_name", &SaveDataPath::set_app_name)
+        .function("c_str",                     &SaveDataPath::c_str)
+        .function("str",                       &SaveDataPath::str)
+        .static_function("override",           &SaveDataPath::override)
+        .static_function("set_subfolder",      &SaveDataPath::set_subfolder)
+        .static_function("set_org_name",       &SaveDataPath::set_org_name)
+        .static_function("set_app_name",       &SaveDataPath::set_app_name)
         .static_function("get_base_pref_path", &SaveDataPath::get_base_pref_path)
         .end_class()
-        .begin_class<SaveDataPathDeveloper>("SaveDataPathDeveloper")
+      .begin_class<SaveDataPathDeveloper>("SaveDataPathDeveloper")
         .constructor<const std::string&>()
-        .function("c_str", &SaveDataPathDeveloper::c_str)
-        .function("str", &SaveDataPathDeveloper::str)
+        .function("c_str",              &SaveDataPathDeveloper::c_str)
+        .function("str",                &SaveDataPathDeveloper::str)
         .function("set_developer_mode", &SaveDataPathDeveloper::set_developer_mode)
         .end_class();
     register_lua_state_queue(ns);
-    ns.begin_class<LuaMain>("LuaMain").constructor<>().end_class();
+    ns.begin_class<LuaMain>("LuaMain")
+        .constructor<>()
+        .end_class();
     register_lua_thread(ns);
     ns.begin_class<GameApplication>("GameApplication")
-        .function("SetRenderer", &GameApplication::SetRenderer)
+        .function("SetRenderer",      &GameApplication::SetRenderer)
         .function("get_SDL_renderer", &GameApplication::get_SDL_renderer)
         .function("return_copyright", &GameApplication::return_copyright)
         .end_class()
-        .begin_class<SDL_Window>("SDL_Window")
+      .begin_class<SDL_Window>("SDL_Window")
         .end_class()
-        .begin_class<SDL_Renderer>("SDL_Renderer")
+      .begin_class<SDL_Renderer>("SDL_Renderer")
         .end_class();
 }
 

@@ -247,25 +247,28 @@ int lua_SDL_CreateTextureFromSurface(lua_State* L) {
     return 1;
 }
 
+int surface_width(SDL_Surface& surface) { return surface.w; }
+int surface_height(SDL_Surface& surface) { return surface.h; }
+
 }  // namespace
 
 void register_image_libraries(bind::Namespace& ns) {
-    ns.function("load_image", &lua_load_image)
-        .function("SDL_PixelFormatEnumToMasks", &lua_SDL_PixelFormatEnumToMasks)
-        .function("SDL_CreateRGBSurface", &lua_SDL_CreateRGBSurface)
-        .function("SDL_SetTextureBlendMode", &lua_SDL_SetTextureBlendMode)
-        .function("get_SDL_Surface_width", [](SDL_Surface& surface) { return surface.w; })
-        .function("get_SDL_Surface_height", [](SDL_Surface& surface) { return surface.h; })
-        .function("save_glyph", &lua_save_glyph)
-        .function("load_glyph", &lua_load_glyph)
-        .function("get_colour_format", &lua_get_colour_format)
-        .function("load_glyph_file", &lua_load_glyph_file)
-        .function("save_glyph_file", &lua_save_glyph_file)
-        .function("SDL_SetTextureAlphaMod", &lua_SDL_SetTextureAlphaMod)
-        .function("SDL_FreeSurface", &lua_SDL_FreeSurface)
-        .function("SDL_DestroyTexture", &lua_SDL_DestroyTexture)
-        .function("SDL_BlitSurface", &lua_SDL_BlitSurface)
-        .function("SDL_CreateTextureFromSurface", &lua_SDL_CreateTextureFromSurface);
+    ns.function("load_image",                   &lua_load_image)
+      .function("SDL_PixelFormatEnumToMasks",   &lua_SDL_PixelFormatEnumToMasks)
+      .function("SDL_CreateRGBSurface",         &lua_SDL_CreateRGBSurface)
+      .function("SDL_SetTextureBlendMode",      &lua_SDL_SetTextureBlendMode)
+      .function("get_SDL_Surface_width",        &surface_width)
+      .function("get_SDL_Surface_height",       &surface_height)
+      .function("save_glyph",                   &lua_save_glyph)
+      .function("load_glyph",                   &lua_load_glyph)
+      .function("get_colour_format",            &lua_get_colour_format)
+      .function("load_glyph_file",              &lua_load_glyph_file)
+      .function("save_glyph_file",              &lua_save_glyph_file)
+      .function("SDL_SetTextureAlphaMod",       &lua_SDL_SetTextureAlphaMod)
+      .function("SDL_FreeSurface",              &lua_SDL_FreeSurface)
+      .function("SDL_DestroyTexture",           &lua_SDL_DestroyTexture)
+      .function("SDL_BlitSurface",              &lua_SDL_BlitSurface)
+      .function("SDL_CreateTextureFromSurface", &lua_SDL_CreateTextureFromSurface);
 }
 
 // ---- texture-set methods ----

@@ -81,23 +81,23 @@ constexpr tw::NamedNumber event_types[] = {
 
 void register_classes_and_functions(lua_State* L) {
     bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
-    ns.function("SDL_GetError", &SDL_GetError)
-        .function("SDL_ClearError", &SDL_ClearError)
-        .function("SDL_SetError", &set_sdl_error)
-        .begin_class<LuaCommandLineInterpreter>("LuaCommandLineInterpreter")
-            .function("process_line", &LuaCommandLineInterpreter::process_line)
-            .function("print_version", &LuaCommandLineInterpreter::print_version)
-            .function("print_prompt", &LuaCommandLineInterpreter::print_prompt)
-            .end_class()
-        .begin_class<LuaMain>("LuaMain")
-            .function("open_console", &LuaMain::open_console)
-            .function("get_CLI", &get_cli)
-            .end_class()
-        .begin_class<GameApplication>("GameApplication")
-            .function("quit_main_loop", &GameApplication::quit_main_loop)
-            .function("verbose_engine", &GameApplication::verbose_engine)
-            .function("setup_tw_lua_state", &GameApplication::setup_tw_lua_state)
-            .end_class();
+    ns.function("SDL_GetError",   &SDL_GetError)
+      .function("SDL_ClearError", &SDL_ClearError)
+      .function("SDL_SetError",   &set_sdl_error)
+      .begin_class<LuaCommandLineInterpreter>("LuaCommandLineInterpreter")
+        .function("process_line",  &LuaCommandLineInterpreter::process_line)
+        .function("print_version", &LuaCommandLineInterpreter::print_version)
+        .function("print_prompt",  &LuaCommandLineInterpreter::print_prompt)
+        .end_class()
+      .begin_class<LuaMain>("LuaMain")
+        .function("open_console", &LuaMain::open_console)
+        .function("get_CLI",      &get_cli)
+        .end_class()
+      .begin_class<GameApplication>("GameApplication")
+        .function("quit_main_loop",     &GameApplication::quit_main_loop)
+        .function("verbose_engine",     &GameApplication::verbose_engine)
+        .function("setup_tw_lua_state", &GameApplication::setup_tw_lua_state)
+        .end_class();
     register_sdl_event_mirror(ns);
 }
 
