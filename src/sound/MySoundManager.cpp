@@ -54,9 +54,7 @@ MySoundManager::MySoundManager() {
 
 MySoundManager::~MySoundManager() {
     pending_music_.reset();
-    if (Mix_PlayingMusic()) {
-        Mix_HaltMusic();
-    }
+    Mix_HaltMusic();  // also music marked as fading out, for which freeing it would wait
     current_music_.reset();
     mSounds_.clear();  // each chunk is halted on its channels, then freed
     if (audio_open_ == 1) {

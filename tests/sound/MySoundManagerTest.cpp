@@ -183,6 +183,8 @@ TEST(SoundManager, SoundIdsAreTruncatedAndThoseOutsideTheListPlayNothing) {
         sound.play_sound(1.75, 100);
         EXPECT_EQ(sound.number_of_channels(), 1);
         wait_until_quiet();
+        sound.play_sound(sound.add_mono_sound({}), 100);  // an empty effect ends at once
+        wait_until_quiet();
     }
     auto left = audio.left_channel();
     EXPECT_EQ(sound_test::count_near(left, second), 1000u);
