@@ -14,6 +14,7 @@ packages=(
     xvfb xauth
     unifont
     libclang-rt-14-dev
+    xvfb xdotool
 )
 
 missing=()

@@ -8,8 +8,6 @@
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptApi.h"
 
-#include <lua.hpp>
-
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -23,14 +21,14 @@ constexpr SDL_Keycode quit_keycode = 113;     // 'q' together with a GUI key: Co
 constexpr Uint16 gui_modifier_mask = 0x0C00;  // KMOD_LGUI | KMOD_RGUI
 
 // A boot result that converts to a number ends the program with it, truncated toward zero.
-int exit_status_from_number(lua_Number value) {
+int exit_status_from_number(double value) {
     if (std::isnan(value)) {
         return 1;
     }
-    if (value >= static_cast<lua_Number>(INT_MAX)) {
+    if (value >= static_cast<double>(INT_MAX)) {
         return INT_MAX;
     }
-    if (value <= static_cast<lua_Number>(INT_MIN)) {
+    if (value <= static_cast<double>(INT_MIN)) {
         return INT_MIN;
     }
     return static_cast<int>(value);  // truncation toward zero
@@ -41,7 +39,7 @@ int exit_status_from_number(lua_Number value) {
 GameApplication* application_instance() { return g_application; }
 void set_application_instance(GameApplication* app) { g_application = app; }
 
-GameApplication::GameApplication() { pacer_.last_frame_end = SDL_GetTicks(); }
+GameApplication::GameApplication() : input_router_(this) { pacer_.last_frame_end = SDL_GetTicks(); }
 
 GameApplication::~GameApplication() {
     if (verbose_) {
@@ -53,14 +51,7 @@ void GameApplication::setup_tw_lua_state(LuaMain* lua_main) {
     if (lua_main == nullptr) {
         fatal_error("LuaMain null in setup_tw_lua_state()");
     }
-    lua_State* L = lua_main->get_lua_state();
-    lua_createtable(L, argc_, 1);
-    for (int i = 0; i < argc_; ++i) {
-        lua_pushstring(L, argv_[i]);
-        lua_rawseti(L, -2, i);
-    }
-    lua_setglobal(L, "arg");
-
+    lua_main->set_arg_table(argc_, argv_);
     lua_main->open_standard_libraries();
     lua_main->open_extension_modules();
     set_up_basic_tw_libraries(lua_main);
@@ -70,25 +61,16 @@ void GameApplication::setup_tw_lua_state(LuaMain* lua_main) {
 int GameApplication::run(int argc, char* argv[]) {
     argc_ = argc;
     argv_ = argv;
-    lua_State* L = lua_main_.get_lua_state();
 
     setup_tw_lua_state(&lua_main_);
     lua_main_.load_main_file("scripts/boot.lua");
 
-    push_application(L, this);
-    if (lua_main_.run_zari_function_if_exists("boot", 1, 1) == LUA_OK) {
-        if (lua_type(L, -1) == LUA_TNUMBER || (lua_type(L, -1) == LUA_TSTRING && lua_isnumber(L, -1))) {
-            int status = exit_status_from_number(lua_tonumber(L, -1));
-            lua_pop(L, 1);
-            return status;
-        }
-        size_t length = 0;
-        const char* text = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
-        ui_ = !(text != nullptr && std::string_view(text, length) == "nogui");
-        lua_pop(L, 1);
-    } else {
-        ui_ = true;
+    app_value_ = application_value(lua_main_, this);
+    tw::ZariResult boot = lua_main_.call_zari_for_result("boot", {&app_value_});
+    if (boot.number) {
+        return exit_status_from_number(*boot.number);
     }
+    ui_ = !(boot.text && *boot.text == "nogui");
 
     set_up_main_thread_libraries(&lua_main_);
     if (ui_) {
@@ -101,25 +83,24 @@ int GameApplication::run(int argc, char* argv[]) {
         }
         graphics_ = std::make_unique<MyGraphics_render>(renderer_);
         set_standard_graphics_context(graphics_.get());
+        graphics_value_ = graphics_value(lua_main_, graphics_.get());
     }
 
     pacer_.set_frame_rate(100);
     lua_main_.load_main_file("scripts/main.lua");
 
     if (ui_) {
-        push_application(L, this);
-        lua_main_.run_zari_function_if_exists("splash", 1, 0);
+        lua_main_.call_zari("splash", {&app_value_});
         draw_step();
     }
-    push_application(L, this);
-    lua_main_.run_zari_function_if_exists("load", 1, 0);
+    lua_main_.call_zari("load", {&app_value_});
     quit_requested_ = false;
 
     do {
         run_frame();
     } while (!quit_requested_);
 
-    lua_main_.run_zari_function_if_exists("quit", 0, 0);
+    lua_main_.call_zari("quit", {});
     // The graphics context goes with the application, after the main state is closed: finalizers that
     // run while the state closes may still draw with a context a script kept.
     return 0;
@@ -136,8 +117,7 @@ void GameApplication::run_frame() {
     double dt = frame_clock_.elapsed_seconds(SDL_GetTicks());
     input_router_.gesture_timeout(dt);
 
-    lua_main_.LuaMain_push_number(dt);
-    lua_main_.run_zari_function_if_exists("update", 1, 0);
+    lua_main_.call_zari("update", {dt});
     sound_manager_.poll();  // starts music that waited for the old one to fade out
 
     if (ui_) {
@@ -147,54 +127,68 @@ void GameApplication::run_frame() {
     pace_frame();
 }
 
+namespace {
+
+double number(std::int64_t value) { return static_cast<double>(value); }
+
+}  // namespace
+
 void GameApplication::dispatch_event(SDL_Event& event) {
-    lua_State* L = lua_main_.get_lua_state();
     switch (event.type) {
     case SDL_WINDOWEVENT:
-        lua_pushnumber(L, event.window.event);
-        lua_pushnumber(L, event.window.data1);
-        lua_pushnumber(L, event.window.data2);
-        lua_main_.run_zari_function_if_exists("windowevent", 3, 0);
+        lua_main_.call_zari("windowevent",
+                            {number(event.window.event), number(event.window.data1), number(event.window.data2)});
         break;
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == quit_keycode && (event.key.keysym.mod & gui_modifier_mask) != 0) {
             call_quit_event();
             break;
         }
-        lua_pushnumber(L, event.key.keysym.sym);
-        lua_pushnumber(L, event.key.keysym.scancode);
-        lua_pushnumber(L, event.key.keysym.mod);
-        lua_pushboolean(L, event.key.repeat != 0);
-        lua_main_.run_zari_function_if_exists("keypressed", 4, 0);
+        lua_main_.call_zari("keypressed", {number(event.key.keysym.sym), number(event.key.keysym.scancode),
+                                           number(event.key.keysym.mod), event.key.repeat != 0});
         break;
     case SDL_KEYUP:
-        lua_pushnumber(L, event.key.keysym.sym);
-        lua_pushnumber(L, event.key.keysym.scancode);
-        lua_pushnumber(L, event.key.keysym.mod);
-        lua_main_.run_zari_function_if_exists("keyreleased", 3, 0);
+        lua_main_.call_zari("keyreleased", {number(event.key.keysym.sym), number(event.key.keysym.scancode),
+                                            number(event.key.keysym.mod)});
         break;
     case SDL_TEXTEDITING:
-        lua_pushstring(L, event.edit.text);
-        lua_pushnumber(L, event.edit.start);
-        lua_pushnumber(L, event.edit.length);
-        lua_main_.run_zari_function_if_exists("textediting", 3, 0);
+        lua_main_.call_zari("textediting", {std::string_view(event.edit.text), number(event.edit.start),
+                                            number(event.edit.length)});
         break;
     case SDL_TEXTINPUT:
-        lua_pushstring(L, event.text.text);
-        lua_main_.run_zari_function_if_exists("textinput", 1, 0);
+        lua_main_.call_zari("textinput", {std::string_view(event.text.text)});
         break;
     case SDL_QUIT:
         call_quit_event();
         break;
-    case SDL_MOUSEMOTION:
-        window_to_drawable(event.motion.x, event.motion.y);
-        // The input router (pointer input) takes it from here.
+    case SDL_MOUSEMOTION: {
+        int x = event.motion.x;
+        int y = event.motion.y;
+        window_to_drawable(x, y);
+        if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+            input_router_.mouse_down_moved(x, y, SDL_BUTTON_LEFT);
+        } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
+            input_router_.mouse_down_moved(x, y, SDL_BUTTON_RIGHT);
+        } else {
+            input_router_.mouse_moved(x, y);
+        }
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        window_to_drawable(event.button.x, event.button.y);
+    case SDL_MOUSEBUTTONUP: {
+        int x = event.button.x;
+        int y = event.button.y;
+        window_to_drawable(x, y);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            input_router_.mouse_pressed(x, y, event.button.button);
+        } else {
+            input_router_.mouse_released(x, y, event.button.button);
+        }
         break;
-    case SDL_MULTIGESTURE:
+    }
+    case SDL_MULTIGESTURE:  // gesture positions go to the script as the windowing layer reports them
+        input_router_.multi_gesture(event.mgesture.numFingers, event.mgesture.dTheta, event.mgesture.dDist,
+                                    event.mgesture.x, event.mgesture.y);
         break;
     default:
         call_unknown_event(event);
@@ -203,15 +197,13 @@ void GameApplication::dispatch_event(SDL_Event& event) {
 }
 
 void GameApplication::call_quit_event() {
-    lua_main_.run_zari_function_if_exists("quit_event", 0, 0);
+    lua_main_.call_zari("quit_event", {});
     quit_requested_ = true;
 }
 
 void GameApplication::call_unknown_event(SDL_Event& event) {
-    lua_State* L = lua_main_.get_lua_state();
-    lua_pushnumber(L, event.type);
-    push_sdl_event(L, &event);
-    lua_main_.run_zari_function_if_exists("unknown_event", 2, 0);
+    tw::ScriptValue record = sdl_event_value(lua_main_, event);
+    lua_main_.call_zari("unknown_event", {number(event.type), &record});
     if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) {
         SDL_free(event.drop.file);  // SDL hands the dropped text over to whoever polls the event
     }
@@ -219,11 +211,28 @@ void GameApplication::call_unknown_event(SDL_Event& event) {
 
 void GameApplication::draw_step() {
     graphics_->clear_screen(tw::simple_colour(background_colour_));
-    push_graphics(lua_main_.get_lua_state(), graphics_.get());
-    lua_main_.run_zari_function_if_exists("draw", 1, 0);
+    lua_main_.call_zari("draw", {&graphics_value_});
     tw::frame_statistics().draw_overlay(*graphics_);
     tw::frame_statistics().frame_drawn();
     graphics_->present();
+}
+
+// The router's script calls: the zari functions of pointer input.
+void GameApplication::mouse(Mouse call, int x, int y, bool right) {
+    static constexpr const char* names[] = {"mousepressed", "mousereleased", "mouse_down_moved"};
+    lua_main_.call_zari(names[static_cast<int>(call)], {number(x), number(y), false, right}, 1);
+}
+
+void GameApplication::gesture_rotate(bool clockwise, double x, double y) {
+    lua_main_.call_zari("gesture_rotate", {std::string_view(clockwise ? "clockwise" : "anticlockwise"), x, y});
+}
+
+void GameApplication::gesture_pinch(bool out, double x, double y) {
+    lua_main_.call_zari("gesture_pinch", {std::string_view(out ? "out" : "in"), x, y});
+}
+
+void GameApplication::gesture_fingers(int finger_count, double x, double y) {
+    lua_main_.call_zari("gesture_fingers", {number(finger_count), x, y});
 }
 
 void GameApplication::set_background_colour(std::int32_t colour) {

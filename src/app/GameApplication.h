@@ -15,10 +15,10 @@
 
 class MyGraphics_render;
 
-class GameApplication {
+class GameApplication : private tw::InputScriptCalls {
 public:
     GameApplication();
-    ~GameApplication();
+    ~GameApplication() override;
     GameApplication(const GameApplication&) = delete;
     GameApplication& operator=(const GameApplication&) = delete;
 
@@ -60,6 +60,12 @@ private:
     void draw_step();
     void pace_frame();
 
+    // The input router's calls into the script.
+    void mouse(Mouse call, int x, int y, bool right) override;
+    void gesture_rotate(bool clockwise, double x, double y) override;
+    void gesture_pinch(bool out, double x, double y) override;
+    void gesture_fingers(int finger_count, double x, double y) override;
+
     bool fixed_delay_pacing_ = false;
     SDL_Renderer* renderer_ = nullptr;
     tw::FramePacer pacer_;
@@ -78,8 +84,11 @@ private:
     DrawList absolute_draw_list_{&input_router_};
     DrawList status_draw_list_{&input_router_};
     DrawList multiplayer_status_draw_list_{&input_router_};
-    // Declared last so it is destroyed first: closing the main state may still reach other members.
+    // Declared after the members that closing the main state may still reach, so it is destroyed first.
     LuaMain lua_main_;
+    // The application and the graphics context as the script sees them; released before the state closes.
+    tw::ScriptValue app_value_;
+    tw::ScriptValue graphics_value_;
 };
 
 // The one application, set by main() before run starts.

@@ -33,11 +33,12 @@ Size windowed_size_after_fullscreen(Size desktop) {
 }
 
 void window_to_drawable(const ScreenValues& values, int& x, int& y) {
-    // Multiplying first keeps positions exact when the drawable equals the window.
-    if (values.window_width != 0) {
+    // Multiplying first keeps positions exact when the drawable equals the window. A size of 0 or less
+    // (no window yet, or values not read) leaves positions as they are.
+    if (values.window_width > 0) {
         x = truncate_to_int(static_cast<double>(values.drawable_width) * x / values.window_width);
     }
-    if (values.window_height != 0) {
+    if (values.window_height > 0) {
         y = truncate_to_int(static_cast<double>(values.drawable_height) * y / values.window_height);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "app/Diagnostics.h"
 #include "lsqlite3/lsqlite3.h"
+#include "script_api/ScriptValueBinding.h"
 #include "services/Paths.h"
 
 #include <lua.hpp>
@@ -259,6 +260,58 @@ int LuaMain::run_method_in_zari_object_if_exists(const char* object_name, const 
 }
 
 void LuaMain::LuaMain_push_number(double value) { lua_pushnumber(state_.get(), value); }
+
+void LuaMain::push_zari_args(const char* function_name, std::initializer_list<tw::ScriptArg> args, int n_results) {
+    lua_State* L = state_.get();
+    if (!lua_checkstack(L, static_cast<int>(args.size()) + n_results + call_slots)) {
+        fatal_error("Lua stack overflow calling %s()", function_name);
+    }
+    for (const tw::ScriptArg& arg : args) {
+        if (!tw::push_script_arg(L, arg)) {
+            fatal_error("zari.%s called with a value of another Lua state", function_name);
+        }
+    }
+}
+
+int LuaMain::call_zari(const char* function_name, std::initializer_list<tw::ScriptArg> args, int n_results) {
+    push_zari_args(function_name, args, n_results);
+    int status = run_zari_function_if_exists(function_name, static_cast<int>(args.size()), n_results);
+    if (status == LUA_OK) {
+        lua_pop(state_.get(), n_results);  // a missing function pushed nothing
+    }
+    return status;
+}
+
+tw::ZariResult LuaMain::call_zari_for_result(const char* function_name, std::initializer_list<tw::ScriptArg> args) {
+    push_zari_args(function_name, args, 1);
+    tw::ZariResult result;
+    if (run_zari_function_if_exists(function_name, static_cast<int>(args.size()), 1) != LUA_OK) {
+        return result;
+    }
+    lua_State* L = state_.get();
+    result.called = true;
+    const int type = lua_type(L, -1);
+    if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, -1))) {
+        result.number = lua_tonumber(L, -1);
+    }
+    if (type == LUA_TSTRING) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        result.text = std::string(text, length);
+    }
+    lua_pop(L, 1);
+    return result;
+}
+
+void LuaMain::set_arg_table(int argc, char* const* argv) {
+    lua_State* L = state_.get();
+    lua_createtable(L, argc, 1);
+    for (int i = 0; i < argc; ++i) {
+        lua_pushstring(L, argv[i]);
+        lua_rawseti(L, -2, i);
+    }
+    lua_setglobal(L, "arg");
+}
 
 void LuaMain::open_console() {
     stdin_reader_.start();

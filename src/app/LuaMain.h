@@ -5,8 +5,11 @@
 
 #include "services/LuaCommandLineInterpreter.h"
 #include "services/StdinThread.h"
+#include "script_api/ScriptCallback.h"
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct lua_State;
@@ -19,6 +22,13 @@ inline constexpr int lua_file_error = 7;        // Lua's status for a file that 
 // The process-wide name of the callback table; the script API lives in this name followed by "_cpp".
 const std::string& callback_table_name();
 std::string script_api_table_name();
+
+// What a zari function handed back, for the calls whose result the engine reads.
+struct ZariResult {
+    bool called = false;              // the function existed and ran (an error in it is fatal)
+    std::optional<double> number;     // a number, or a string that converts to one
+    std::optional<std::string> text;  // a string
+};
 
 // The message handler of the engine's protected calls: adds Lua's traceback to the error message.
 int traceback_message_handler(lua_State* L);
@@ -48,6 +58,14 @@ public:
 
     void LuaMain_push_number(double value);
 
+    // Typed forms of the convention, so the engine never works the stack itself: the arguments are
+    // pushed here. call_zari requests n_results results and drops them unread when the call ran;
+    // call_zari_for_result reads the one result.
+    int call_zari(const char* function_name, std::initializer_list<tw::ScriptArg> args, int n_results = 0);
+    tw::ZariResult call_zari_for_result(const char* function_name, std::initializer_list<tw::ScriptArg> args);
+    // The global table arg: the command-line words, index 0 the program path.
+    void set_arg_table(int argc, char* const* argv);
+
     // Starts the console reader (once), then prints the version banner and the prompt.
     void open_console();
     LuaCommandLineInterpreter* get_CLI() { return console_.get(); }
@@ -70,6 +88,7 @@ public:
 
 private:
     void record_error(int status);
+    void push_zari_args(const char* function_name, std::initializer_list<tw::ScriptArg> args, int n_results);
 
     // Declared before the state so that they outlive it: finalizers run while the state closes may
     // still reach the console or record an error.

@@ -10,6 +10,7 @@
 #include "script_api/GameConveniences.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
+#include "script_api/ScriptValueBinding.h"
 #include "script_api/UtilityFunctions.h"
 #include "script_api/binding/Binding.h"
 #include "services/Digests.h"
@@ -298,3 +299,13 @@ void set_up_basic_tw_libraries(LuaMain* lua_main) {
 void push_application(lua_State* L, GameApplication* app) { bind::push_ref(L, app); }
 
 void push_graphics(lua_State* L, MyGraphics* graphics) { bind::push_ref(L, graphics); }
+
+tw::ScriptValue application_value(LuaMain& lua_main, GameApplication* app) {
+    push_application(lua_main.get_lua_state(), app);
+    return tw::pop_script_value(lua_main.get_lua_state());
+}
+
+tw::ScriptValue graphics_value(LuaMain& lua_main, MyGraphics* graphics) {
+    push_graphics(lua_main.get_lua_state(), graphics);
+    return tw::pop_script_value(lua_main.get_lua_state());
+}

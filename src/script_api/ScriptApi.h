@@ -1,6 +1,8 @@
 // ScriptApi.h: what the engine asks of the script interface: the three registration sets and the
-// pushing of engine objects that the frame loop hands to callbacks.
+// engine objects that the frame loop hands to callbacks, as script values.
 #pragma once
+
+#include "script_api/ScriptCallback.h"
 
 #include <SDL.h>
 
@@ -16,9 +18,11 @@ void set_up_main_thread_libraries(LuaMain* lua_main);
 // The application's main state only, after boot, with UI.
 void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app);
 
-// The application as a userdata that refers to it (Lua never destroys it).
+// The application and the graphics context as userdata that refer to them (Lua never destroys them).
 void push_application(lua_State* L, GameApplication* app);
-// The graphics context as a MyGraphics userdata that refers to it.
 void push_graphics(lua_State* L, MyGraphics* graphics);
-// The frame loop's event record, valid only during the call it is pushed for.
-void push_sdl_event(lua_State* L, SDL_Event* event);
+// The same as values for zari calls.
+tw::ScriptValue application_value(LuaMain& lua_main, GameApplication* app);
+tw::ScriptValue graphics_value(LuaMain& lua_main, MyGraphics* graphics);
+// The frame loop's event record for unknown_event (the script gets a copy of its own).
+tw::ScriptValue sdl_event_value(LuaMain& lua_main, const SDL_Event& event);

@@ -115,6 +115,12 @@ ScriptValue script_value_at(lua_State* L, int idx) {
     return ScriptValueAccess::make(std::move(held));
 }
 
+ScriptValue pop_script_value(lua_State* L) {
+    ScriptValue value = script_value_at(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
 namespace {
 
 bool same_state(const ScriptValue::Held& held, lua_State* L) { return main_thread_of(L) == held.main; }
@@ -133,6 +139,31 @@ void push_script_value(lua_State* L, const ScriptValue& value) {
     held->push(L);
 }
 
+bool push_script_arg(lua_State* L, const ScriptArg& arg) {
+    return std::visit(
+        [L](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, double>) {
+                lua_pushnumber(L, value);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                lua_pushboolean(L, value ? 1 : 0);
+            } else if constexpr (std::is_same_v<T, std::string_view>) {
+                lua_pushlstring(L, value.data(), value.size());
+            } else {
+                const ScriptValue::Held* held = value != nullptr ? ScriptValueAccess::held(*value) : nullptr;
+                if (held == nullptr || !held->usable()) {
+                    lua_pushnil(L);
+                } else if (same_state(*held, L)) {
+                    held->push(L);
+                } else {
+                    return false;
+                }
+            }
+            return true;
+        },
+        arg);
+}
+
 ScriptCallResult call_script(const ScriptValue& function, std::initializer_list<ScriptArg> args) {
     const ScriptValue::Held* held = ScriptValueAccess::held(function);
     if (held == nullptr || !held->usable()) {
@@ -149,29 +180,7 @@ ScriptCallResult call_script(const ScriptValue& function, std::initializer_list<
     int position = 0;
     for (const ScriptArg& arg : args) {
         ++position;
-        bool pushed = std::visit(
-            [L](const auto& value) {
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, double>) {
-                    lua_pushnumber(L, value);
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    lua_pushboolean(L, value ? 1 : 0);
-                } else if constexpr (std::is_same_v<T, std::string_view>) {
-                    lua_pushlstring(L, value.data(), value.size());
-                } else {
-                    const ScriptValue::Held* arg_held = value != nullptr ? ScriptValueAccess::held(*value) : nullptr;
-                    if (arg_held == nullptr || !arg_held->usable()) {
-                        lua_pushnil(L);
-                    } else if (same_state(*arg_held, L)) {
-                        arg_held->push(L);
-                    } else {
-                        return false;
-                    }
-                }
-                return true;
-            },
-            arg);
-        if (!pushed) {
+        if (!push_script_arg(L, arg)) {
             lua_settop(L, base);
             return {false, false, "argument " + std::to_string(position) + " is a value of another Lua state"};
         }

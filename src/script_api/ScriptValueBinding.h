@@ -12,9 +12,13 @@ namespace tw {
 
 // The value at idx (a missing value counts as nil), bound to the main thread of L's state.
 ScriptValue script_value_at(lua_State* L, int idx);
+// The value on top of the stack, which is popped.
+ScriptValue pop_script_value(lua_State* L);
 // Pushes the value onto L, a thread of the state it was made in; an empty value, or one whose state
 // has been closed, pushes nil. A value of another state throws std::invalid_argument.
 void push_script_value(lua_State* L, const ScriptValue& value);
+// Pushes an argument of call_script; false (and nothing pushed) for a value of another state.
+bool push_script_arg(lua_State* L, const ScriptArg& arg);
 
 }  // namespace tw
 

@@ -1,7 +1,10 @@
 // SdlEventMirror.cpp: the SDL event record classes and SDL_Event with one field per view.
 #include "script_api/SdlEventMirror.h"
 
+#include "app/LuaMain.h"
+
 #include "script_api/ScriptApi.h"
+#include "script_api/ScriptValueBinding.h"
 #include "script_api/binding/Binding.h"
 
 #include <cstring>
@@ -132,6 +135,8 @@ void register_sdl_event_mirror(bind::Namespace& ns) {
 
 // The script gets its own copy of the record: it stays valid however long the script keeps it, and
 // nothing it does can reach the frame loop's event buffer.
-void push_sdl_event(lua_State* L, SDL_Event* event) {
-    bind::push_owned<SdlEventRecord>(L, SdlEventRecord{*event});
+tw::ScriptValue sdl_event_value(LuaMain& lua_main, const SDL_Event& event) {
+    lua_State* L = lua_main.get_lua_state();
+    bind::push_owned<SdlEventRecord>(L, SdlEventRecord{event});
+    return tw::pop_script_value(L);
 }

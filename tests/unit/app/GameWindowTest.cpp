@@ -34,11 +34,16 @@ TEST(GameWindow, WindowPositionsBecomeDrawablePixels) {
         ASSERT_EQ(py, p % 504);
     }
 
-    tw::ScreenValues no_window;  // before any window exists: positions pass unchanged
-    int nx = 7, ny = 9;
-    tw::window_to_drawable(no_window, nx, ny);
-    EXPECT_EQ(nx, 7);
-    EXPECT_EQ(ny, 9);
+    // Before any window exists, or with sizes that make no sense, positions pass unchanged.
+    for (int window_size : {0, -640}) {
+        tw::ScreenValues no_window;
+        no_window.window_width = no_window.window_height = window_size;
+        no_window.drawable_width = no_window.drawable_height = 1280;
+        int nx = 7, ny = 9;
+        tw::window_to_drawable(no_window, nx, ny);
+        EXPECT_EQ(nx, 7) << window_size;
+        EXPECT_EQ(ny, 9) << window_size;
+    }
 }
 
 TEST(GameWindow, DiagonalIsTruncated) {
