@@ -26,9 +26,13 @@ namespace bind::detail {
 
 template <>
 struct Value<tw::ScriptValue> {
-    using held = int;  // the stack slot; the ScriptValue itself is made inside the guarded call
-    static held check(lua_State* L, int idx) { return lua_absindex(L, idx); }
-    static tw::ScriptValue pass(lua_State* L, held idx) { return tw::script_value_at(L, idx); }
+    // The stack slot, or 0 for a missing value; the ScriptValue itself is made inside the guarded call,
+    // by which time a constructor has pushed its new object above the arguments.
+    using held = int;
+    static held check(lua_State* L, int idx) { return lua_isnone(L, idx) ? 0 : lua_absindex(L, idx); }
+    static tw::ScriptValue pass(lua_State* L, held idx) {
+        return idx == 0 ? tw::ScriptValue() : tw::script_value_at(L, idx);
+    }
     static void push(lua_State* L, const tw::ScriptValue& value) { tw::push_script_value(L, value); }
 };
 

@@ -103,9 +103,11 @@ T lenient(lua_State* L, int idx) {
 // A LuaRef parameter of a bound function refers to whatever value the script passed.
 template <>
 struct Value<LuaRef> {
+    // The stack slot, or 0 for a missing value (a constructor pushes its new object above the
+    // arguments before the parameters are made).
     using held = int;
-    static held check(lua_State* L, int idx) { return lua_absindex(L, idx); }
-    static LuaRef pass(lua_State* L, held idx) { return LuaRef(L, idx); }
+    static held check(lua_State* L, int idx) { return lua_isnone(L, idx) ? 0 : lua_absindex(L, idx); }
+    static LuaRef pass(lua_State* L, held idx) { return idx == 0 ? LuaRef() : LuaRef(L, idx); }
     static void push(lua_State* L, const LuaRef& ref) { ref.push(L); }
 };
 
