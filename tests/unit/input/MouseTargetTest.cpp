@@ -122,6 +122,25 @@ TEST_F(ScriptTargets, CallbacksGetTheirValuesAndEventsPassTheDragFilters) {
     EXPECT_EQ(take_log(), "first 1 2 false true last\n");
 }
 
+TEST_F(ScriptTargets, GetShapeReportsTheNameAndTheCoordinatesAsDefined) {
+    run(R"(
+        local rect = C.MouseTargetRectangle(zari.app, 10, 20, 0, 5, print)
+        record(rect:get_shape())
+        local circle = C.MouseTargetCircle(zari.app, 0, 0, 5, print)
+        circle:define(1, 2, 7)
+        record(circle:get_shape())
+        local tri = C.MouseTargetTriangle(zari.app, print, 1, 2)
+        record(tri:get_shape())
+        tri:define(0, 0, 10, 0, 0, 10)
+        record(tri:get_shape())
+    )");
+    EXPECT_EQ(take_log(),
+              "Rectangle 0 5 10 20\n"
+              "Circle 1 2 7\n"
+              "Triangle 0 0 0 0 0 0\n"
+              "Triangle 0 0 10 0 0 10\n");
+}
+
 TEST_F(ScriptTargets, RunMouseTargetFromAScriptUsesItsCoordinatesAsGiven) {
     run(R"(
         local t = C.MouseTargetTriangle(zari.app, record, "tri")
