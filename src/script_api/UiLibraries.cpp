@@ -9,6 +9,7 @@
 #include "graphics/Screenshot.h"
 #include "graphics/TextPrinting.h"
 #include "script_api/DebugApi.h"
+#include "script_api/DrawListApi.h"
 #include "script_api/ImageLibraries.h"
 #include "script_api/MouseTargetApi.h"
 #include "script_api/NamedNumbers.h"
@@ -222,6 +223,7 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     register_input_device_script_forms(ns);
     register_mouse_targets(ns);
     register_classes(ns);
+    register_draw_list_classes(ns);
     register_sound_api(ns);
 
     lua_main->push_callback_table();

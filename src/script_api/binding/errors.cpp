@@ -79,6 +79,10 @@ void simple_colour_out_of_range(lua_State* L, int arg, int colour, int palette_s
     argument_error(L, arg, lua_pushfstring(L, "simple colour %d is outside 0 to %d", colour, palette_size - 1));
 }
 
+void index_out_of_range(lua_State* L, int arg, const char* what, int index, int count) {
+    argument_error(L, arg, lua_pushfstring(L, "%s %d is outside 0 to %d", what, index, count - 1));
+}
+
 void raise_with_position(lua_State* L) {
     luaL_where(L, 1);
     lua_insert(L, -2);

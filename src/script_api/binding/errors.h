@@ -46,6 +46,10 @@ namespace bind::errors {
 // 22 is outside 0 to 21)".
 [[noreturn]] void simple_colour_out_of_range(lua_State* L, int arg, int colour, int palette_size);
 
+// An index outside 0 to count - 1: "bad argument #1 to 'set_compound_glyph' (part index 3 is outside
+// 0 to 1)"; `what` names the index.
+[[noreturn]] void index_out_of_range(lua_State* L, int arg, const char* what, int index, int count);
+
 // Raises the message on top of the stack, prefixed by the script position ("game.lua:12: ").
 [[noreturn]] void raise_with_position(lua_State* L);
 // Pushes the text for an exception that is not a std::exception.
