@@ -227,8 +227,10 @@ void set_up_ui_tw_libraries(LuaMain* lua_main, GameApplication* app) {
     register_sound_api(ns);
 
     lua_main->push_callback_table();
-    push_sound_table(L, app->sound_manager());
-    lua_setfield(L, -2, "sound");
+    if (app != nullptr) {  // without one (the libraries alone, in tests) zari.sound and zari.app stay nil
+        push_sound_table(L, app->sound_manager());
+        lua_setfield(L, -2, "sound");
+    }
     set_debug_object(L);
     bind::push_ref(L, app);
     lua_setfield(L, -2, "app");
