@@ -1,4 +1,4 @@
-// LineOfSight.cpp: the boundary crossings of a segment, merged per cell and tested against the masks.
+// LineOfSight.cpp: the boundary crossings of a segment, gathered per cell and tested against the masks.
 //
 // Precision follows what stored maps were tuned against: the first boundary counted is
 // ceil(min + 0.0001) in double precision, everything else is single precision, truncating toward zero.
@@ -6,18 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tw {
 
 namespace {
 
-struct Crossing {
-    int cell;  // line * pass_mask_columns + column
-    unsigned edges;
-};
-
-// Two crossings per boundary: at most the grid's line boundaries and its column boundaries.
-constexpr int crossing_capacity = 2 * (pass_mask_lines + 1) + 2 * (pass_mask_columns + 1);
+// Two cells per boundary: at most the grid's line boundaries and its column boundaries.
+constexpr int crossing_capacity = 2 * (maze_grid_lines + 1) + 2 * (maze_grid_columns + 1);
+constexpr int grid_cells = maze_grid_lines * maze_grid_columns;
 
 // The integer boundaries strictly above the lower end (by a hair) up to and including the upper end,
 // clamped to [0, limit]: boundaries outside touch no cell of the grid.
@@ -41,35 +38,45 @@ int truncated_index(float position, int limit) {
     return static_cast<int>(position);
 }
 
+// The edges crossed per cell, gathered on a grid of the maze's shape so that a query costs only the
+// cells it touches (no sorting); the touched cells are cleared again afterwards. One per thread that
+// asks, since Lua threads may ask too.
 class Crossings {
 public:
     void add(int line, int column, unsigned edge) {
-        if (line >= 0 && line < pass_mask_lines && column >= 0) {
-            items_[count_++] = {line * pass_mask_columns + column, edge};
+        if (line < 0 || line >= maze_grid_lines || column < 0) {
+            return;
         }
+        const int cell = line * maze_grid_columns + column;
+        if (edges_[cell] == 0) {
+            touched_[count_++] = cell;
+        }
+        edges_[cell] = static_cast<std::uint8_t>(edges_[cell] | edge);
     }
 
-    // Whether every cell crossed through exactly two edges lets sight pass.
+    // Whether every cell crossed through exactly two edges lets sight pass; leaves the grid clear.
     bool all_pass(const PassMaskGrid& masks) {
-        std::sort(items_.begin(), items_.begin() + count_,
-                  [](const Crossing& a, const Crossing& b) { return a.cell < b.cell; });
-        for (int i = 0; i < count_;) {
-            const int cell = items_[i].cell;
-            unsigned edges = 0;
-            for (; i < count_ && items_[i].cell == cell; ++i) {
-                edges |= items_[i].edges;
-            }
-            const int bit = pass_bit(edges);
-            const std::uint16_t mask = masks[cell / pass_mask_columns][cell % pass_mask_columns];
-            if (bit >= 0 && (mask & (1u << bit)) == 0) {
-                return false;
+        bool pass = true;
+        for (int i = 0; i < count_; ++i) {
+            const int cell = touched_[i];
+            const int bit = pass_bit(edges_[cell]);
+            edges_[cell] = 0;
+            if (bit >= 0 && (masks[cell / maze_grid_columns][cell % maze_grid_columns] & (1u << bit)) == 0) {
+                pass = false;
             }
         }
-        return true;
+        count_ = 0;
+        return pass;
+    }
+
+    static Crossings& for_this_thread() {
+        thread_local std::unique_ptr<Crossings> crossings = std::make_unique<Crossings>();
+        return *crossings;
     }
 
 private:
-    std::array<Crossing, crossing_capacity> items_;
+    std::array<std::uint8_t, grid_cells> edges_{};
+    std::array<int, crossing_capacity> touched_{};
     int count_ = 0;
 };
 
@@ -95,22 +102,22 @@ bool line_of_sight(const PassMaskGrid& masks, float line0, float column0, float 
         columns_per_line = 1.0f / lines_per_column;
     }
 
-    Crossings crossings;
-    const BoundaryRange line_bounds = boundaries(line0, line1, pass_mask_lines);
+    Crossings& crossings = Crossings::for_this_thread();
+    const BoundaryRange line_bounds = boundaries(line0, line1, maze_grid_lines);
     for (int i = line_bounds.first; i <= line_bounds.last; ++i) {
         const int column = truncated_index((static_cast<float>(i) - line0) * columns_per_line + column0,
-                                           pass_mask_columns);
+                                           maze_grid_columns);
         if (column >= 0) {
             crossings.add(i, column, edge_top);
             crossings.add(i - 1, column, edge_bottom);
         }
     }
-    const BoundaryRange column_bounds = boundaries(column0, column1, pass_mask_columns);
+    const BoundaryRange column_bounds = boundaries(column0, column1, maze_grid_columns);
     for (int j = column_bounds.first; j <= column_bounds.last; ++j) {
         const int line = truncated_index((static_cast<float>(j) - column0) * lines_per_column + line0,
-                                         pass_mask_lines);
+                                         maze_grid_lines);
         if (line >= 0) {
-            if (j < pass_mask_columns) crossings.add(line, j, edge_left);
+            if (j < maze_grid_columns) crossings.add(line, j, edge_left);
             crossings.add(line, j - 1, edge_right);
         }
     }

@@ -7,13 +7,12 @@
 // pass everything.
 #pragma once
 
+#include "scene/OccludingMaze.h"
+
 #include <array>
 #include <cstdint>
 
 namespace tw {
-
-inline constexpr int pass_mask_lines = 200;
-inline constexpr int pass_mask_columns = 500;
 
 // The edges of a cell, as flags; the map transform uses the same values for its neighbours.
 inline constexpr unsigned edge_left = 1;    // low-column side
@@ -23,7 +22,7 @@ inline constexpr unsigned edge_top = 8;     // low-line side
 
 inline constexpr std::uint16_t all_passes = 0xffff;
 
-using PassMaskGrid = std::array<std::array<std::uint16_t, pass_mask_columns>, pass_mask_lines>;
+using PassMaskGrid = std::array<std::array<std::uint16_t, maze_grid_columns>, maze_grid_lines>;
 
 // The bit of a pass mask for a pair of edges (two edge flags or'ed), or -1 for anything else.
 int pass_bit(unsigned edges);

@@ -7,6 +7,7 @@
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ConcurrencyApi.h"
+#include "script_api/MazeApi.h"
 #include "script_api/GameConveniences.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
@@ -159,6 +160,7 @@ void register_functions(bind::Namespace& ns) {
       .function("SDL_RenderClear",                     &SDL_RenderClear)
       .function("SDL_RenderPresent",                   &SDL_RenderPresent)
       .function("SDL_AUDIO_ISFLOAT",                   &lua_SDL_AUDIO_ISFLOAT)
+      .function("map_transform",                       &lua_map_transform)
       .function("calculate_crc32",                     &lua_calculate_crc32)
       .function("inflate",                             &lua_inflate)
       .function("set_up_basic_tw_libraries",           &set_up_basic_tw_libraries)
@@ -238,6 +240,7 @@ void register_classes(bind::Namespace& ns) {
         .function("str",                &SaveDataPathDeveloper::str)
         .function("set_developer_mode", &SaveDataPathDeveloper::set_developer_mode)
         .end_class();
+    register_maze_classes(ns);
     register_lua_state_queue(ns);
     ns.begin_class<LuaMain>("LuaMain")
         .constructor<>()

@@ -11,6 +11,7 @@
 #include "script_api/DebugApi.h"
 #include "script_api/DrawListApi.h"
 #include "script_api/ImageLibraries.h"
+#include "script_api/MazeApi.h"
 #include "script_api/MouseTargetApi.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
@@ -195,6 +196,7 @@ void register_classes(bind::Namespace& ns) {
         .function("SetPixelCoords", &Viewport::SetPixelCoords)
         .function("SetCellCoords",  &Viewport::SetCellCoords)
         .end_class();
+    register_maze_ui_members(ns);
     register_debug(ns);
     // A script handing a renderer or texture to SDL finds what was printed before it drawn.
     ns.begin_class<SDL_Renderer>("SDL_Renderer")

@@ -1,0 +1,156 @@
+// PresentationMaze.h: a grid of glyph cells (a maze, a dungeon level, a board) drawn inside a rectangle
+// of the screen, with a list of moving things (the mobs) drawn over it.
+//
+// The grid has a fixed capacity of 200 lines x 500 columns, of which a loaded maze uses the top-left
+// part. Every cell has an element list, colours, a view layer (the highest element layer drawn) and a
+// line-of-sight pass mask. Most cells of a real level hold nothing but their base glyph or nothing at
+// all, so the per-cell arrays are small values and a cell's element list is made only when the cell
+// first gets an element (or a script asks for the list); an empty cell costs a few bytes.
+//
+// The presentation owns the base elements it makes (loading, set_glyph); elements that scripts add to
+// a cell list or to the mobs list belong to their userdata and are detached when the lists die.
+// Scrolling is a fractional offset in lines and columns; zoom changes the cell size. In a Lua thread's
+// state there is no input router: such a presentation never registers anywhere and is never drawn.
+#pragma once
+
+#include "input/Clickable.h"
+#include "scene/DrawList.h"
+#include "scene/DrawListOwner.h"
+#include "scene/LineOfSight.h"
+#include "scene/MazeCellSize.h"
+#include "scene/MazeDrawList.h"
+#include "scene/MazeDrawListAnimatedElement.h"
+#include "scene/OccludingMaze.h"
+#include "script_api/ScriptCallback.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MyGraphics;
+namespace tw {
+class InputRouter;
+}
+
+class PresentationMaze : public DrawListOwner, public Clickable, public OccludingMaze {
+public:
+    static constexpr int grid_lines = tw::maze_grid_lines;
+    static constexpr int grid_columns = tw::maze_grid_columns;
+
+    // The request is finite and not negative (the script interface refuses anything else); router is
+    // null where nothing registers.
+    PresentationMaze(double requested_width, double requested_height, tw::InputRouter* router);
+    ~PresentationMaze() override;
+    PresentationMaze(const PresentationMaze&) = delete;
+    PresentationMaze& operator=(const PresentationMaze&) = delete;
+
+    // Loading, step by step as the table is read: clear the base elements, then set the size and fill
+    // the cells. A glyph of 32 leaves a cell empty.
+    void delete_base_elements();
+    void set_loaded_lines(int max_line) { max_line_ = max_line; }
+    void set_loaded_columns(int max_column) { max_column_ = max_column; }
+    void load_glyph(int line, int column, int glyph);
+    void load_animation(int line, int column, int interval_ms, std::vector<int> frames);
+
+    // Cells inside the loaded maze; others end in check's fatal report.
+    int get_glyph(int line, int column);
+    void set_glyph(int line, int column, int glyph, int layer, int width, int height);
+    void update_glyph(int line, int column, int glyph);
+    void update_layer(int line, int column, int layer);
+    void set_rotation(int line, int column, double angle);
+    void check(int line, int column) const;
+
+    // Any cell of the grid, loaded or not; others throw std::out_of_range.
+    void set_maze_colours(int line, int column, int fg, const SDL_Color& bg);
+    void set_view_layer(int line, int column, int layer);
+    MazeDrawList& get_maze_draw_list(int line, int column);
+    // The map transform's write: the wall mask for the connected sides (neighbour flags).
+    void set_wall_mask(int line, int column, unsigned flags);
+
+    void set_default_maze_colours(int fg, const SDL_Color& bg);
+    void set_offset(float line_offset, float column_offset);
+    int width() const { return max_column_ + 1; }
+    int height() const { return max_line_ + 1; }
+    DrawList& get_mobs_draw_list() { return mobs_; }
+
+    // Throws std::invalid_argument for coordinates that are not finite.
+    bool line_of_sight(double line0, double column0, double line1, double column1) const;
+
+    void print(MyGraphics& graphics) { print_selected(graphics, 0, 1000); }
+    void print_selected(MyGraphics& graphics, int first, int count);
+
+    // A function registers the maze at the back of the clickables; anything else unregisters it.
+    void set_click_callback(tw::ScriptValue callback, tw::ScriptValue value);
+
+    double GetAvailableLevelWidth() const { return available_width_; }
+    double GetAvailableLevelHeight() const { return available_height_; }
+    int GetCellSize() const { return viewport_.cell_size; }
+    void set_render_option(int option);
+    void zoom(bool zoom_in);
+    void set_rect(int x1, int y1, int x2, int y2);
+
+    // DrawListOwner
+    float get_line_offset() override { return line_offset_; }
+    float get_column_offset() override { return column_offset_; }
+    // Clickable: a release reports the position in fractional cells to the click callback.
+    bool handle_mouse(int x, int y, bool down, bool moved) override;
+    // OccludingMaze
+    int occlusion_height() const override { return height(); }
+    int occlusion_width() const override { return width(); }
+    bool occlusion_hexagonal() const override { return hexagonal_; }
+    void draw_cell(MyGraphics& graphics, int line, int column, int minimum_layer, int view_layer,
+                   bool force_transparent, float line_position, float column_position) override;
+
+    const Viewport& viewport() const { return viewport_; }
+    bool hexagonal() const { return hexagonal_; }
+    std::uint16_t pass_mask(int line, int column) const { return cells_.pass_masks[line][column]; }
+    const MazeDrawListElement* base_element(int line, int column) const {
+        return cells_.base_elements[line][column].get();
+    }
+
+private:
+    template <class T>
+    using Grid = std::array<std::array<T, grid_columns>, grid_lines>;
+
+    // The per-cell arrays, about 2.7 MB, inside the object: a script's presentation lives in its
+    // userdata, so the collector sees what it costs.
+    struct Cells {
+        Grid<std::unique_ptr<MazeDrawList>> lists;  // made on first use
+        Grid<std::unique_ptr<MazeDrawListElement>> base_elements;
+        tw::MazeViewLayers view_layers;
+        Grid<SDL_Color> bg_colours;
+        Grid<std::uint8_t> fg_colours;  // simple colours
+        tw::PassMaskGrid pass_masks;
+    };
+
+    // Fatal for cells outside the loaded maze, with check's log lines.
+    MazeDrawListElement* checked_base(int line, int column);
+    // Throws std::out_of_range outside the grid.
+    static void require_in_grid(int line, int column);
+    MazeDrawList& cell_list(int line, int column);
+    void apply_cell_size(const tw::CellSizing& sizing);
+
+    Cells cells_;
+    DrawList mobs_;
+    MazeDrawList empty_list_;  // stands in for cells whose list was never made
+    tw::InputRouter* router_;
+    bool registered_ = false;
+    int max_line_ = -1;
+    int max_column_ = -1;
+    float line_offset_ = 0.0f;
+    float column_offset_ = 0.0f;
+    double available_width_ = 0.0;
+    double available_height_ = 0.0;
+    tw::RequestedCells requested_;
+    Viewport viewport_;
+    bool last_down_ = false;
+    tw::ScriptValue click_callback_;
+    tw::ScriptValue click_value_;
+    bool hexagonal_ = false;
+    bool draw_empty_ = true;
+    double column_step_ = 1.0;
+    double line_step_ = 1.0;
+};

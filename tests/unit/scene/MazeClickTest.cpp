@@ -1,0 +1,112 @@
+// MazeClickTest.cpp: clicks reach a maze through the input router and its script callback, including
+// callbacks that raise errors or destroy the maze they were called for.
+#include "input/InputRouter.h"
+#include "scene/PresentationMaze.h"
+#include "script_api/ScriptValueBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class MazeClicks : public testing::Test {
+protected:
+    MazeClicks() {
+        luaL_openlibs(L);
+        luaL_dostring(L, R"(
+            clicks = {}
+            function record(value, column, line)
+                clicks[#clicks + 1] = string.format('%s %.3f %.3f', tostring(value), column, line)
+                return value == 'take'
+            end
+        )");
+    }
+    ~MazeClicks() override {
+        maze.reset();
+        lua_close(L);
+    }
+
+    // Gives the maze the global function `name` as its callback, with `value`.
+    void set_callback(const char* name, const char* value) {
+        lua_getglobal(L, name);
+        lua_pushstring(L, value);
+        maze->set_click_callback(tw::script_value_at(L, -2), tw::script_value_at(L, -1));
+        lua_pop(L, 2);
+    }
+
+    std::string clicks() {
+        luaL_dostring(L, "return table.concat(clicks, '; ')");
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+
+    lua_State* L = luaL_newstate();
+    tw::InputRouter router;
+    std::unique_ptr<PresentationMaze> maze = std::make_unique<PresentationMaze>(40, 20, &router);  // 22-pixel cells at (50, 50)
+};
+
+TEST_F(MazeClicks, ReleasesReportFractionalCellsToTheCallback) {
+    set_callback("record", "door");
+    EXPECT_TRUE(router.has_clickable_target(maze.get()));
+    router.mouse_pressed(61, 72, 1);
+    router.mouse_released(61, 72, 1);
+    router.mouse_pressed(10, 10, 1);  // outside the viewport: the maze never sees it
+    router.mouse_released(10, 10, 1);
+    maze->set_offset(3.0f, 4.0f);  // scrolling does not move the report
+    router.mouse_pressed(950, 550, 1);
+    router.mouse_released(950, 550, 1);
+    EXPECT_EQ(clicks(), "door 0.500 1.000; door 40.909 22.727");
+
+    set_callback("record", "take");
+    EXPECT_TRUE(maze->handle_mouse(60, 60, true, false) == false);
+    EXPECT_TRUE(maze->handle_mouse(60, 60, false, false));  // a true result consumes the release
+
+    lua_pushnil(L);
+    lua_setglobal(L, "nothing");
+    set_callback("nothing", "x");  // not a function: the maze leaves the router
+    EXPECT_FALSE(router.has_clickable_target(maze.get()));
+}
+
+TEST_F(MazeClicks, ACallbackMayDestroyItsMaze) {
+    lua_pushlightuserdata(L, &maze);
+    lua_pushcclosure(
+        L,
+        [](lua_State* S) {
+            static_cast<std::unique_ptr<PresentationMaze>*>(lua_touserdata(S, lua_upvalueindex(1)))->reset();
+            return 0;
+        },
+        1);
+    lua_setglobal(L, "destroy_maze");
+    luaL_dostring(L, "function destroy(value) destroy_maze() collectgarbage() return true end");
+    set_callback("destroy", "gone");
+    router.mouse_pressed(60, 60, 1);
+    router.mouse_released(60, 60, 1);
+    EXPECT_EQ(maze, nullptr);
+    EXPECT_EQ(router.clickable_count(), 0u);
+    router.mouse_pressed(60, 60, 1);  // nothing left to call
+    router.mouse_released(60, 60, 1);
+}
+
+TEST_F(MazeClicks, AnErrorInTheCallbackEndsInTheFatalReport) {
+    luaL_dostring(L, "function fail() error('no door here') end");
+    set_callback("fail", "x");
+    EXPECT_EXIT((dup2(STDERR_FILENO, STDOUT_FILENO), router.mouse_pressed(60, 60, 1), router.mouse_released(60, 60, 1)),
+                testing::ExitedWithCode(43), "PresentationMaze click callback failed: .*no door here");
+}
+
+TEST_F(MazeClicks, AMazeWithoutRouterNeverRegisters) {
+    auto lonely = std::make_unique<PresentationMaze>(40, 20, nullptr);  // as made in a Lua thread's state
+    lua_getglobal(L, "record");
+    lonely->set_click_callback(tw::script_value_at(L, -1), tw::ScriptValue());
+    lua_pop(L, 1);
+    EXPECT_EQ(router.clickable_count(), 0u);
+}
+
+}  // namespace

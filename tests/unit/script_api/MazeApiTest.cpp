@@ -1,0 +1,198 @@
+// MazeApiTest.cpp: the maze table format, the map transform's script tables, misuse by scripts and
+// the lifetime of the parts a presentation hands out, through the registered script names.
+#include "scene/MazeDrawList.h"
+#include "scene/MazeDrawListAnimatedElement.h"
+#include "scene/PresentationMaze.h"
+#include "script_api/DrawListApi.h"
+#include "script_api/MazeApi.h"
+#include "script_api/binding/Binding.h"
+#include "unit/scene/RecordingGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace {
+
+class MazeScripts : public testing::Test {
+protected:
+    MazeScripts() {
+        luaL_openlibs(L);
+        bind::Namespace ns = bind::Namespace::global(L, "zari_cpp");
+        register_maze_classes(ns);
+        ns.function("map_transform", &lua_map_transform);
+        // What the UI members hand out or take, as the UI libraries register them.
+        ns.begin_class<MyGraphics>("MyGraphics")
+            .end_class()
+            .begin_class<SDL_Color>("SDL_Color")
+            .constructor<>()
+            .end_class();
+        register_draw_list_classes(ns);
+        register_maze_ui_members(ns);
+        bind::push_ref(L, static_cast<MyGraphics*>(&graphics));
+        lua_setglobal(L, "graphics");
+        run("Maze = zari_cpp.PresentationMaze");
+    }
+    ~MazeScripts() override { lua_close(L); }
+
+    // Runs a chunk; returns its error message (the type name of an error value that is no string),
+    // or "" when it ran.
+    std::string run(const std::string& chunk) {
+        if (luaL_dostring(L, chunk.c_str()) != LUA_OK) {
+            std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
+            lua_pop(L, 1);
+            return message;
+        }
+        return "";
+    }
+
+    double number(const std::string& expression) {
+        EXPECT_EQ(run("result = " + expression), "");
+        lua_getglobal(L, "result");
+        const double n = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return n;
+    }
+
+    PresentationMaze& maze(const char* name = "maze") {
+        lua_getglobal(L, name);
+        PresentationMaze& m = bind::check<PresentationMaze>(L, -1);
+        lua_pop(L, 1);
+        return m;
+    }
+
+    lua_State* L = luaL_newstate();
+    test_support::RecordingGraphics graphics;
+};
+
+TEST_F(MazeScripts, LoadsTheTableFormat) {
+    struct Case {
+        const char* what;
+        const char* table;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"ragged rows: the last one read decides the width",
+         "{ {1,1,1,1,1,1,1,1,1,1}, {1,1,1,1,1,1,1,1,1,1,1,1}, {1,1,1,1,1,1,1,1} }", 8, 3},
+        {"250 rows load 200", "(function() local t = {} for i = 1, 250 do t[i] = {65} end return t end)()", 1, 200},
+        {"a row of 600 loads 500", "(function() local r = {} for i = 1, 600 do r[i] = 65 end return {r} end)()", 500, 1},
+        {"an empty table", "{}", 0, 0},
+        {"a row that is not a table ends the maze", "{ {65, 66}, {67}, 'row', {1, 2, 3} }", 1, 2},
+        {"an empty row", "{ {65}, {} }", 0, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(std::string("maze = Maze(40, 20) maze:load_current_maze(") + c.table + ")"), "") << c.what;
+        EXPECT_EQ(number("maze:width()"), c.width) << c.what;
+        EXPECT_EQ(number("maze:height()"), c.height) << c.what;
+    }
+}
+
+TEST_F(MazeScripts, CellValues) {
+    ASSERT_EQ(run("maze = Maze(40, 20) maze:load_current_maze({ {65, 32, nil, '66', {150, 65, 'x', '66', true}} })"), "");
+    EXPECT_EQ(number("maze:get_glyph(0, 0)"), 65);
+    EXPECT_EQ(number("maze:get_glyph(0, 1)"), 32);
+    EXPECT_EQ(number("maze:get_glyph(0, 2)"), 32);
+    EXPECT_EQ(number("maze:get_glyph(0, 3)"), 66);
+    EXPECT_EQ(maze().base_element(0, 1), nullptr);
+    EXPECT_EQ(maze().base_element(0, 0)->layer(), 100);
+    const auto* animation = dynamic_cast<const MazeDrawListAnimatedElement*>(maze().base_element(0, 4));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->layer(), 0);
+    EXPECT_EQ(animation->interval_ms(), 150);
+    EXPECT_EQ(animation->frames(), (std::vector<int>{65, 66}));
+}
+
+TEST_F(MazeScripts, BadMazeTablesRaiseErrors) {
+    ASSERT_EQ(run("maze = Maze(40, 20) maze:load_current_maze({ {65, 66} })"), "");
+    EXPECT_EQ(run("maze:load_current_maze({ {65, true} })"),
+              "[string \"maze:load_current_maze({ {65, true} })\"]:1: bad argument #1 to 'load_current_maze' "
+              "(entry '[1][2]': number expected, got boolean)");
+    EXPECT_NE(run("maze:load_current_maze('no table')").find("table expected, got string"), std::string::npos);
+    EXPECT_EQ(maze().base_element(0, 0), nullptr);  // the old base elements went first
+}
+
+TEST_F(MazeScripts, MazeTablesAreReadRaw) {
+    ASSERT_EQ(run(R"(
+        maze = Maze(40, 20)
+        local trap = { __index = function() error('ran') end, __len = function() error('ran') end }
+        local rows = setmetatable({ setmetatable({65}, trap) }, trap)
+        maze:load_current_maze(rows)
+        maze:load_current_maze(rows)
+    )"), "");
+    EXPECT_EQ(number("maze:width()"), 1);
+    EXPECT_EQ(number("maze:height()"), 1);
+}
+
+TEST_F(MazeScripts, MapTransformHonoursMetamethodsAndRaisesTheirErrors) {
+    ASSERT_EQ(run(R"(
+        maze = Maze(40, 20)
+        maze:load_current_maze({ {35, 46, 35} })
+        kinds = setmetatable({}, { __index = function(t, glyph) if glyph == 35 then return 'stone' end end })
+        connectors = { [35] = true }
+        tiles = { stone = setmetatable({}, { __index = function(t, i) return 200 + i end }) }
+        zari_cpp.map_transform(maze, kinds, connectors, tiles)
+    )"), "");
+    EXPECT_EQ(number("maze:get_glyph(0, 0)"), 200 + (8 + 2 + 1) + 1);  // border top, bottom, left
+    EXPECT_EQ(number("maze:get_glyph(0, 1)"), 46);
+    EXPECT_EQ(maze().pass_mask(0, 0), 0x8673 & 0xdc29 & 0xce61);
+
+    EXPECT_NE(run("zari_cpp.map_transform(maze, { [46] = 'wood' }, {}, tiles)").find("attempt to index"),
+              std::string::npos);
+    EXPECT_EQ(run("zari_cpp.map_transform(maze, setmetatable({}, { __index = function() error({code = 7}) end }), {}, {})"),
+              "table");  // the script's own error value comes out unchanged
+    EXPECT_NE(run("zari_cpp.map_transform(nil, {}, {}, {})").find("bad argument #1"), std::string::npos);
+}
+
+TEST_F(MazeScripts, MisuseRaisesLuaErrors) {
+    ASSERT_EQ(run("maze = Maze(40, 20)"), "");
+    const char* cases[][2] = {
+        {"maze:print(nil)", "nil passed to reference"},
+        {"zari_cpp.MapFinder(nil)", "nil passed to reference"},
+        {"maze:set_maze_colours(0, 0, 1, nil)", "nil passed to reference"},
+        {"maze:set_default_maze_colours(1, nil)", "nil passed to reference"},
+        {"maze:set_view_layer(200, 0, 1)", "outside the maze grid"},
+        {"maze:get_maze_draw_list(0, 500)", "outside the maze grid"},
+        {"maze:set_maze_colours(-1, 0, 1, zari_cpp.SDL_Color())", "outside the maze grid"},
+        {"maze:set_maze_colours(0, 0, 22, zari_cpp.SDL_Color())", "simple colour 22 is outside 0 to 21"},
+        {"maze:line_of_sight(0/0, 0, 1, 1)", "line_of_sight needs finite coordinates"},
+        {"Maze(-1, 20)", "finite, non-negative"},
+        {"Maze(40, math.huge)", "finite, non-negative"},
+        {"Maze('a', 20)", "number expected, got string"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(run(c[0]).find(c[1]), std::string::npos) << c[0] << " gave: " << run(c[0]);
+    }
+}
+
+TEST_F(MazeScripts, PartsKeepTheirPresentationAlive) {
+    ASSERT_EQ(run(R"(
+        local m = Maze(40, 20)
+        m:load_current_maze({ {35, 46}, {46, 35} })
+        list = m:get_maze_draw_list(0, 0)
+        mobs = m:get_mobs_draw_list()
+        finder = zari_cpp.MapFinder(m)
+        finder:add_target(35)
+        m = nil
+        collectgarbage() collectgarbage()
+        assert(finder:find_anywhere() and finder.line == 0 and finder.column == 0)
+        assert(finder:find_anywhere() and finder.line == 1 and finder.column == 1)
+        assert(not finder:find_anywhere())
+        list:check_integrity()
+        finder = nil
+        collectgarbage() collectgarbage()
+        list:check_integrity()
+        list, mobs = nil, nil
+        collectgarbage() collectgarbage()
+    )"), "");
+}
+
+TEST_F(MazeScripts, DrawsThroughTheGraphicsContext) {
+    ASSERT_EQ(run("maze = Maze(40, 20) maze:load_current_maze({ {65, 66} }) maze:print(graphics)"), "");
+    EXPECT_EQ(graphics.codes(), (std::vector<int>{65, 66}));
+    ASSERT_EQ(run("maze:print_selected(graphics, 5, 3)"), "");
+    EXPECT_EQ(graphics.prints.size(), 2u);  // below the maze: nothing more
+}
+
+}  // namespace
