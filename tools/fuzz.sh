@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
 dir=build-fuzz
-targets=(fuzz_utf8 fuzz_inflate)
+targets=(fuzz_utf8 fuzz_inflate fuzz_maze)
 
 mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
@@ -22,6 +22,9 @@ printf '\001\003\000\374\377abc' > "$seeds/stored"
 printf '\313\110\315\311\311\127\310\100\047\001' > "$seeds/fixed"
 printf '\007' > "$seeds/bad_type"
 printf '\001\377A\342\202\254\303\251\360\237\230\200' > "$dir/corpus/fuzz_utf8/mixed"
+# Seed for the maze: load a small maze, transform it, draw and ask line-of-sight questions.
+mkdir -p "$dir/corpus/fuzz_maze"
+printf '\000\003\005\007\011\001\002\003\004\005\006\007\010\011\012\013\014\001\002\003\004' > "$dir/corpus/fuzz_maze/small"
 
 for target in "${targets[@]}"; do
     echo "== $target: $seconds s =="
