@@ -2,6 +2,7 @@
 #include "script_api/GameConveniences.h"
 
 #include "script_api/NamedNumbers.h"
+#include "script_api/binding/errors.h"
 
 #include <SDL_keycode.h>
 #include <lua.hpp>
@@ -45,14 +46,9 @@ constexpr NamedNumber key_codes[] = {
 
 // One part of a colour: a whole number from 0 to 255, else an argument error naming the part.
 std::uint32_t colour_part(lua_State* L, int index, int arg, const char* part) {
-    if (!lua_isnumber(L, index)) {
-        luaL_error(L, "bad argument #%d to 'pack_colour' (%s: number from 0 to 255 expected, got %s)", arg, part,
-                   luaL_typename(L, index));
-    }
     const lua_Number value = lua_tonumber(L, index);
-    if (!(value >= 0 && value <= 255) || value != std::floor(value)) {
-        luaL_error(L, "bad argument #%d to 'pack_colour' (%s: number from 0 to 255 expected, got %f)", arg, part,
-                   static_cast<double>(value));
+    if (!lua_isnumber(L, index) || !(value >= 0 && value <= 255) || value != std::floor(value)) {
+        bind::errors::unexpected_value(L, arg, index, part, "number from 0 to 255");
     }
     return static_cast<std::uint32_t>(value);
 }

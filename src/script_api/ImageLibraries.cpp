@@ -304,7 +304,7 @@ int lua_update_texture_set_glyph(lua_State* L) {
     const int source_index = check_int(L, 6);
     const int source_characters_per_line = check_int(L, 7);
     if (source_characters_per_line < 1) {
-        return luaL_argerror(L, 7, "source characters per line must be at least 1");
+        bind::errors::unexpected_value(L, 7, 7, "source characters per line", "number of at least 1");
     }
     SDL_Surface* surface = lua_isnoneornil(L, 5) ? nullptr : take_script_surface(L, 5);
     return guarded(L, [&] {

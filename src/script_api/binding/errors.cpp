@@ -70,6 +70,15 @@ void table_value(lua_State* L, int arg, const char* path, const char* expected) 
     plain_error(L, "%s", text);
 }
 
+void unexpected_value(lua_State* L, int arg, int value_idx, const char* what, const char* expected) {
+    value_idx = lua_absindex(L, value_idx);
+    const char* text = lua_isnumber(L, value_idx)
+                           ? lua_pushfstring(L, "%s: %s expected, got %f", what, expected, lua_tonumber(L, value_idx))
+                           : lua_pushfstring(L, "%s: %s expected, got %s", what, expected,
+                                             detail::registered_type_name(L, value_idx));
+    argument_error(L, arg, text);
+}
+
 void not_a_table(lua_State* L, int arg) {
     luaL_checktype(L, arg, LUA_TTABLE);  // raises Lua's own "table expected, got nil"
     __builtin_unreachable();

@@ -39,6 +39,10 @@ namespace bind::errors {
 // the value itself is on top of the stack:
 //   "bad argument #2 to 'load_glyph' (field 'glyph_size': number expected, got string)"
 [[noreturn]] void table_value(lua_State* L, int arg, const char* path, const char* expected);
+// A value of argument `arg` (at value_idx: the argument itself, or a field read from it) that is
+// not what was asked for; a number is shown by its value, anything else by its type:
+//   "bad argument #2 to 'pack_colour' (g: number from 0 to 255 expected, got 300)"
+[[noreturn]] void unexpected_value(lua_State* L, int arg, int value_idx, const char* what, const char* expected);
 // A table argument that is none ("table expected, got nil").
 [[noreturn]] void not_a_table(lua_State* L, int arg);
 

@@ -175,7 +175,8 @@ TEST(GlyphScripts, ScriptMisuseRaisesLuaErrors) {
          "characters_per_line must be at least 1"},
         {"gr:update_texture_set_glyph(0, 0, 8, zari_cpp.load_glyph_file({ glyph_size = 8, filename = 'white.png' }), "
          "0, 0)",
-         "source characters per line must be at least 1"},
+         "bad argument #6 to 'update_texture_set_glyph' (source characters per line: number of at least 1 expected, "
+         "got 0)"},
         {"zari_cpp.load_glyph(nil, 'set', 0)", "table expected, got string"},
     };
     for (const Case& c : cases) {
