@@ -3,6 +3,8 @@
 // registering a namespace or a class again, in one state or in several.
 #include "LuaFixture.h"
 
+#include <algorithm>
+
 namespace binding_test {
 namespace {
 
@@ -110,6 +112,29 @@ TEST_F(Registration, AUseHookRunsWheneverBoundCodeTakesAnObjectOfItsClass) {
     EXPECT_EQ(gated_uses, 4);
     EXPECT_NE(run("api.by_reference(api.Counter())"), "");
     EXPECT_EQ(gated_uses, 4);
+}
+
+}  // namespace
+}  // namespace binding_test
+
+namespace binding_test {
+namespace {
+
+TEST_F(Registration, NamesAreListedWithTheClassThatDefinesThem) {
+    const std::vector<std::string> names = bind::registered_names(L, "api");
+    const std::vector<std::string> expected_part = {
+        "function api.add",           "class api.Counter",         "method api.Counter.add",
+        "property api.Counter.value", "constant api.Counter.LIMIT", "function api.Counter.starting_at",
+        "class api.Square",           "property api.Square.side",  "method api.Square.area",
+    };
+    for (const std::string& line : expected_part) {
+        EXPECT_NE(std::find(names.begin(), names.end(), line), names.end()) << line;
+    }
+    EXPECT_EQ(std::find(names.begin(), names.end(), "method api.Square.name"), names.end()) << "inherited";
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(a.find(' ')) < b.substr(b.find(' '));
+    }));
+    EXPECT_TRUE(bind::registered_names(L, "missing").empty());
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ namespace {
 
 using detail::ClassInfo;
 
-// The metatable of the class whose class table is on top of the stack (pushed), or false when it is
-// no class table.
+// Replaces the value on top of the stack by the metatable of the class whose class table it is and
+// returns true; leaves it and returns false when it is no class table.
 bool push_metatable_of_class_table(lua_State* L) {
     const int statics = lua_gettop(L);
     detail::push_all_classes(L);
