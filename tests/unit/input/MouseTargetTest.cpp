@@ -149,9 +149,11 @@ TEST_F(ScriptTargets, RunMouseTargetFromAScriptUsesItsCoordinatesAsGiven) {
         keep = t
         results = tostring(zari.app:run_mouse_target(0.5, 0.25, true, false)) .. " " ..
                   tostring(zari.app:run_mouse_target(5, 5, true, false))
+        -- from inside a coroutine the callback still runs, on the main thread
+        coroutine.wrap(function() zari.app:run_mouse_target(1, 2, false, false) end)()
     )");
     run("record(results)");
-    EXPECT_EQ(take_log(), "tri 0.5 0.25 true false nil\ntrue false\n");
+    EXPECT_EQ(take_log(), "tri 0.5 0.25 true false nil\ntri 1 2 false false nil\ntrue false\n");
 }
 
 TEST_F(ScriptTargets, ACollectedTargetLeavesTheRegistryAndLaterEventsPassToTheNext) {
