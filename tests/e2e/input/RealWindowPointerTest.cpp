@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -111,8 +112,14 @@ TEST(RealWindowPointer, AClickAndADragReachTheTargetAndTheScript) {
     int xdotool_status = -1;
     std::thread driver([&] { xdotool_status = std::system(xdotool.c_str()); });
 
+    // On a real display SDL talks to the session bus, and libdbus keeps a buffer it never frees; in
+    // sanitizer builds the leak check is told so (nothing of the engine's own is suppressed).
+    const std::filesystem::path suppressions = game.root() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     e2e::RunOptions options;
-    options.env = {{"DISPLAY", display.name()}, {"SDL_VIDEODRIVER", "x11"}};
+    options.env = {{"DISPLAY", display.name()},
+                   {"SDL_VIDEODRIVER", "x11"},
+                   {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}};
     options.time_limit = std::chrono::seconds(40);
     RunResult r = game.run(options);
     driver.join();
