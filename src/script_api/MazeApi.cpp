@@ -258,6 +258,8 @@ void register_maze_classes(bind::Namespace& ns) {
                   })
         .function("load_current_maze",        &load_current_maze)
         .function("set_offset",               &PresentationMaze::set_offset)
+        .function("get_line_offset",          &PresentationMaze::get_line_offset)
+        .function("get_column_offset",        &PresentationMaze::get_column_offset)
         .function("width",                    &PresentationMaze::width)
         .function("height",                   &PresentationMaze::height)
         .function("get_glyph",                &PresentationMaze::get_glyph)
