@@ -27,10 +27,6 @@ void InputRouter::remove_mouse_target(MouseTargetBaseType* target) {
     std::erase(mouse_targets_, target);
 }
 
-bool InputRouter::has_mouse_target(const MouseTargetBaseType* target) const {
-    return std::find(mouse_targets_.begin(), mouse_targets_.end(), target) != mouse_targets_.end();
-}
-
 bool InputRouter::run_mouse_target(double x, double y, bool down, bool moved) {
     for (MouseTargetBaseType* target : mouse_targets_) {
         if (target->contains(x, y)) {

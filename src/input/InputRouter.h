@@ -58,8 +58,6 @@ public:
     // The registries are emptied without touching the receivers.
     ~InputRouter() = default;
 
-    void set_script_calls(InputScriptCalls* script) { script_ = script; }
-
     // Mouse targets: added at the front (a target may be added more than once: the first copy that
     // contains a point acts); removal removes every copy. Null logs a line and does nothing.
     void add_mouse_target(MouseTargetBaseType* target);
@@ -83,7 +81,6 @@ public:
     void gesture_timeout(double frame_seconds);
 
     const GestureState& gestures() const { return gestures_; }
-    bool has_mouse_target(const MouseTargetBaseType* target) const;
     bool has_clickable_target(const Clickable* target) const;
     std::size_t mouse_target_count() const { return mouse_targets_.size(); }
     std::size_t clickable_count() const { return clickables_.size(); }
