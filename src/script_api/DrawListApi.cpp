@@ -62,6 +62,66 @@ void set_constructor(lua_State* L, lua_CFunction make) {
     bind::detail::set_constructor(L, bind::detail::class_key<T>());
 }
 
+// Lists that live inside other objects -----------------------------------------------------------
+//
+// A handle of a list that lives inside another object (a maze's mobs list or cell list) carries the
+// owner in its user value, {owner}, which keeps the owner alive while the script holds the handle.
+// The engine also remembers the owner of every such list it has seen, weakly, so a handle it makes
+// later (an element's get_draw_list) is tied to the same owner.
+
+constexpr char remembered_owners_key = 0;
+
+// The table child address -> owner userdata, with weak values: it never keeps an owner alive.
+void push_remembered_owners(lua_State* L) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &remembered_owners_key);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &remembered_owners_key);
+}
+
+// Remembers the value on top as the child's owner and pops it.
+void remember_owner(lua_State* L, const void* child) {
+    push_remembered_owners(L);
+    lua_insert(L, -2);
+    lua_rawsetp(L, -2, child);
+    lua_pop(L, 1);
+}
+
+// Pushes the child's handle whose user value holds the owner (at owner_index).
+void push_tied_handle(lua_State* L, const void* class_key, void* child, int owner_index) {
+    owner_index = lua_absindex(L, owner_index);
+    bind::detail::push_referred(L, class_key, child, false);
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, owner_index);
+    lua_rawseti(L, -2, 1);
+    lua_setuservalue(L, -2);
+}
+
+// A list handle given by a script: if it is tied to an owner, remember that owner for the list.
+void remember_handle_owner(lua_State* L, int idx, const DrawList* list) {
+    if (list == nullptr || list->owner() == nullptr) {
+        return;
+    }
+    lua_getuservalue(L, idx);
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, 1);
+        if (!lua_isnil(L, -1)) {
+            remember_owner(L, list);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 // DrawList ---------------------------------------------------------------------------------------
 
 int render_simple(lua_State* L) {
@@ -75,12 +135,24 @@ int render_simple(lua_State* L) {
 int new_draw_list_element(lua_State* L) {
     lua_remove(L, 1);
     DrawList& list = object_arg<DrawList>(L, 1, "DrawList");
+    remember_handle_owner(L, 1, &list);
     const int glyph = int_arg(L, 2);
     const float line = float_arg(L, 3);
     const float column = float_arg(L, 4);
     const int layer = int_arg(L, 5);
     const SDL_Color colour = tw::simple_colour(tw::check_simple_colour(L, 6));
     return push_new<DrawListElement>(L, &list, glyph, line, column, layer, colour);
+}
+
+// set_draw_list(list or nil, line, column, skip_click)
+int set_draw_list(lua_State* L) {
+    DrawListElement& element = bind::check<DrawListElement>(L, 1);
+    DrawList* list = bind::to<DrawList*>(L, 2);
+    remember_handle_owner(L, 2, list);
+    const float line = float_arg(L, 3);
+    const float column = float_arg(L, 4);
+    element.set_draw_list(list, line, column, lua_toboolean(L, 5) != 0);
+    return 0;
 }
 
 // Engine-owned lists (the application's) are pushed as plain handles; a list inside another object
@@ -176,46 +248,14 @@ int update_glyph_list(lua_State* L) {
     });
 }
 
-// Lists that live inside other objects -----------------------------------------------------------
-
-constexpr char remembered_owners_key = 0;
-
-// The table child address -> owner userdata, with weak values: it never keeps an owner alive.
-void push_remembered_owners(lua_State* L) {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &remembered_owners_key);
-    if (lua_istable(L, -1)) {
-        return;
-    }
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &remembered_owners_key);
-}
-
-// Pushes the child's handle whose user value holds the owner (at owner_index).
-void push_tied_handle(lua_State* L, const void* class_key, void* child, int owner_index) {
-    owner_index = lua_absindex(L, owner_index);
-    bind::detail::push_referred(L, class_key, child, false);
-    lua_createtable(L, 1, 0);
-    lua_pushvalue(L, owner_index);
-    lua_rawseti(L, -2, 1);
-    lua_setuservalue(L, -2);
-}
-
 }  // namespace
 
 namespace tw {
 
 void push_child_handle(lua_State* L, const void* class_key, void* child, int owner_index) {
     owner_index = lua_absindex(L, owner_index);
-    push_remembered_owners(L);
     lua_pushvalue(L, owner_index);
-    lua_rawsetp(L, -2, child);
-    lua_pop(L, 1);
+    remember_owner(L, child);
     push_tied_handle(L, class_key, child, owner_index);
 }
 
@@ -286,7 +326,7 @@ void register_draw_list_classes(bind::Namespace& ns) {
             .function("get_height",                 &DrawListElement::get_height)
             .function("get_size_ratio",             &DrawListElement::get_size_ratio)
             .function("set_click_callback",         &DrawListElement::set_click_callback)
-            .function("set_draw_list",              &DrawListElement::set_draw_list)
+            .function("set_draw_list",              &set_draw_list)
             .function("get_draw_list",              &get_draw_list)
             .function("set_angle",                  &DrawListElement::set_angle)
             .function("get_angle",                  &DrawListElement::get_angle)

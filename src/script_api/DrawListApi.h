@@ -13,9 +13,10 @@ void register_draw_list_classes(bind::Namespace& ns);
 namespace tw {
 
 // Pushes a handle of an object that lives inside the object at owner_index (a maze's mobs list or one
-// of its cell lists): the handle keeps the owner alive for as long as the script holds it, so it
-// never refers to freed memory. The owner is also remembered for the child (weakly), so later
-// handles of the same child made by the engine keep it alive too (see push_remembered_child).
+// of its cell lists): the handle's user value {owner} keeps the owner alive for as long as the script
+// holds it, so it never refers to freed memory. The owner is also remembered for the child (weakly);
+// so is the owner of any such handle a script passes to a draw-list element. Handles of the same
+// child that the engine makes later are tied to it again (see push_remembered_child).
 void push_child_handle(lua_State* L, const void* class_key, void* child, int owner_index);
 
 template <class Child>
