@@ -185,7 +185,7 @@ bool DrawListElement::click(bool down, bool& consumed) {
     const tw::ScriptCallResult result = tw::call_script(click_callback_, {&click_value_1_, &click_value_2_});
     // From here on this element may be gone.
     if (!result.ok) {
-        fatal_error("%s", result.error.c_str());
+        fatal_error("DrawListElement click callback failed: %s", result.error.c_str());
     }
     consumed = result.truthy;
     return true;

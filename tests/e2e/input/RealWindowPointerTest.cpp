@@ -1,73 +1,22 @@
 // RealWindowPointerTest.cpp: a click and a drag from a real X display (Xvfb, driven with xdotool) reach
 // a mouse target and the script's mouse functions of the running engine.
 #include "e2e/support/EngineRunner.h"
+#include "e2e/support/VirtualDisplay.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 using e2e::GameFixture;
 using e2e::RunResult;
+using e2e::have_program;
+using e2e::VirtualDisplay;
 
 namespace {
-
-bool have_program(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// An Xvfb server on a display of its own for the test's lifetime.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        for (int n = 40 + getpid() % 400, tries = 0; tries < 20 && pid_ <= 0; ++n, ++tries) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(n);
-            pid_t pid = fork();
-            if (pid == 0) {
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int waited = 0; waited < 100 && !std::filesystem::exists(socket); ++waited) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (std::filesystem::exists(socket)) {
-                pid_ = pid;
-                display_ = display;
-            } else {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    const std::string& name() const { return display_; }  // empty when no server could be started
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 TEST(RealWindowPointer, AClickAndADragReachTheTargetAndTheScript) {
     if (!have_program("Xvfb") || !have_program("xdotool")) {
@@ -112,16 +61,7 @@ TEST(RealWindowPointer, AClickAndADragReachTheTargetAndTheScript) {
     int xdotool_status = -1;
     std::thread driver([&] { xdotool_status = std::system(xdotool.c_str()); });
 
-    // On a real display SDL talks to the session bus, and libdbus keeps a buffer it never frees; in
-    // sanitizer builds the leak check is told so (nothing of the engine's own is suppressed).
-    const std::filesystem::path suppressions = game.root() / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-    e2e::RunOptions options;
-    options.env = {{"DISPLAY", display.name()},
-                   {"SDL_VIDEODRIVER", "x11"},
-                   {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}};
-    options.time_limit = std::chrono::seconds(40);
-    RunResult r = game.run(options);
+    RunResult r = game.run(e2e::real_window_options(display, game));
     driver.join();
 
     EXPECT_EQ(xdotool_status, 0);

@@ -346,7 +346,7 @@ TEST_F(DrawListScripts, AnErrorInAClickCallbackIsFatal) {
         e:show()
     )"), "");
     EXPECT_EXIT((dup2(STDERR_FILENO, STDOUT_FILENO), click(16, 16)), testing::ExitedWithCode(43),
-                "the callback broke");
+                "DrawListElement click callback failed: .*the callback broke");
 }
 
 }  // namespace
