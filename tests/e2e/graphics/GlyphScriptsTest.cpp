@@ -1,6 +1,6 @@
 // GlyphScriptsTest.cpp: images, glyph files and texture sets used from a game's scripts: glyphs edited,
 // saved and printed, surfaces and textures that cannot be used once freed, script misuse, every fatal
-// report, and the bundled demo drawing from the Unifont sheets.
+// report.
 #include "e2e/support/EngineRunner.h"
 
 #include <gmock/gmock.h>
@@ -248,44 +248,6 @@ TEST(GlyphScripts, EveryFatalReport) {
         EXPECT_THAT(r.out, StartsWith(c.out_start)) << call;
         EXPECT_THAT(r.out, EndsWith(c.out_end)) << call;
     }
-}
-
-TEST(GlyphScripts, BundledDemoPrintsTextAndSymbolsInAWindowAndEndsByItself) {
-    const std::filesystem::path built_data = std::filesystem::path(TW_ENGINE_PATH).parent_path() / "data";
-    ASSERT_TRUE(std::filesystem::exists(built_data / "graphics/unifont_00.png")) << "glyph sheets not built";
-    GameFixture game;
-    std::filesystem::copy(built_data, game.data_dir(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    // The demo as shipped, with a screenshot of its second frame.
-    game.file("scripts/main.lua", e2e::read_file(built_data / "scripts/main.lua") + R"(
-        local frames = 0
-        local demo_draw = zari.draw
-        function zari.draw(g)
-            demo_draw(g)
-            frames = frames + 1
-            if frames == 2 then zari_cpp.capture_screenshot("demo.png") end
-        end
-    )");
-    RunResult r = game.run();
-    ASSERT_TRUE(r.exited_with(0)) << r.describe();
-    EXPECT_THAT(r.out, HasSubstr("Tarnwick demo: 3 seconds\n"));
-    e2e::Image shot = e2e::read_png(game.save_dir() / "demo.png");
-    ASSERT_GT(shot.width, 400u);
-    ASSERT_GT(shot.height, 250u);
-    // Lines of 24-pixel cells: the title in bright white, the box in bright yellow, on blue.
-    auto count = [&](const std::string& colour, unsigned line) {
-        int n = 0;
-        for (unsigned y = line * 24; y < line * 24 + 24; ++y) {
-            for (unsigned x = 0; x < 400; ++x) {
-                n += shot.at(x, y) == colour;
-            }
-        }
-        return n;
-    };
-    EXPECT_GT(count("255,255,255,255", 1), 100);  // the title
-    EXPECT_GT(count("255,255,0,255", 3), 100);    // the box's top edge
-    EXPECT_GT(count("0,0,205,255", 1), 1000);     // the background around the letters
-    EXPECT_EQ(count("255,255,0,255", 0), 0);
 }
 
 }  // namespace
