@@ -2,8 +2,9 @@
 // tables: the maze grid (read raw, so no script code runs while base elements are replaced) and the
 // map transform's lookup tables (read as a script would, metamethods included).
 //
-// Parts handed to scripts (a cell's list, the mobs list, a finder) keep their presentation alive
-// through their userdata's user value: a script may drop the presentation and go on using them.
+// Parts handed to scripts keep their presentation alive, so a script may drop the presentation and go
+// on using them: a cell's list and the mobs list as child handles of the draw-list interface, a finder
+// through its userdata's user value.
 #include "script_api/MazeApi.h"
 
 #include "app/GameApplication.h"

@@ -1,8 +1,13 @@
 // MazeClickTest.cpp: clicks reach a maze through the input router and its script callback, including
-// callbacks that raise errors or destroy the maze they were called for.
+// callbacks that raise errors or destroy the maze they were called for, and mouse events from SDL's
+// queue reach it through the frame loop.
+#include "app/GameApplication.h"
+#include "app/GameWindow.h"
 #include "input/InputRouter.h"
 #include "scene/PresentationMaze.h"
+#include "script_api/MazeApi.h"
 #include "script_api/ScriptValueBinding.h"
+#include "unit/support/InProcessGame.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +112,59 @@ TEST_F(MazeClicks, AMazeWithoutRouterNeverRegisters) {
     lonely->set_click_callback(tw::script_value_at(L, -1), tw::ScriptValue());
     lua_pop(L, 1);
     EXPECT_EQ(router.clickable_count(), 0u);
+}
+
+void push_button(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&e);
+}
+
+TEST(MazeClicksFromSdl, PushedMouseEventsReachTheCallbackInCells) {
+    const tw::ScreenValues saved = tw::screen();
+    tw::screen().window_width = tw::screen().drawable_width = 1000;
+    tw::screen().window_height = tw::screen().drawable_height = 700;
+    test_support::InProcessGame game(R"(
+        log = {}
+        function zari.load()
+            maze = zari_cpp.PresentationMaze(40, 20)  -- 22-pixel cells from (50, 50)
+            maze:set_click_callback(function(value, column, line)
+                log[#log + 1] = string.format('%s %.3f %.3f', value, column, line)
+                if line < 5 then return true end
+                maze = nil  -- the last reference: collected during its own callback
+                collectgarbage()
+            end, 'door')
+        end
+        function zari.mousereleased(x, y) log[#log + 1] = 'script ' .. x .. ' ' .. y end
+    )");
+    push_button(SDL_MOUSEBUTTONDOWN, 61, 72);
+    push_button(SDL_MOUSEBUTTONUP, 61, 72);  // taken by the maze
+    push_button(SDL_MOUSEBUTTONDOWN, 10, 10);
+    push_button(SDL_MOUSEBUTTONUP, 10, 10);  // outside it: the script's
+    push_button(SDL_MOUSEBUTTONDOWN, 61, 200);
+    push_button(SDL_MOUSEBUTTONUP, 61, 200);  // the maze is dropped; nil does not take the event
+    push_button(SDL_MOUSEBUTTONDOWN, 61, 72);
+    push_button(SDL_MOUSEBUTTONUP, 61, 72);  // no maze any more
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+
+    GameApplication app;
+    set_application_instance(&app);
+    {
+        // The game runs without a window; the maze's click method comes with the window's libraries.
+        bind::Namespace ns = bind::Namespace::global(app.lua_main().get_lua_state(), "zari_cpp");
+        register_maze_ui_members(ns);
+    }
+    EXPECT_EQ(game.run(app), 0);
+    EXPECT_EQ(test_support::global_strings(app.lua_main().get_lua_state(), "log"),
+              (std::vector<std::string>{"door 0.500 1.000", "script 10 10", "door 0.500 6.818", "script 61 200",
+                                        "script 61 72"}));
+    set_application_instance(nullptr);
+    tw::screen() = saved;
 }
 
 }  // namespace
