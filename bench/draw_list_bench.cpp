@@ -4,6 +4,8 @@
 // shows as the difference. On SDL's default renderer (OpenGL) and on its software renderer; frames run
 // back to back, alternating between the two ways, and each ends with a one-pixel read-back so that its
 // drawing is finished (and billed) within it.
+#include "BenchSupport.h"
+
 #include "graphics/MyGraphics_render.h"
 #include "scene/DrawList.h"
 
@@ -12,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,23 +25,17 @@ constexpr int columns = 100;  // 100 x 50 cells of 16 pixels
 constexpr int lines = element_count / columns;
 constexpr int cell = 16;
 
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The median CPU milliseconds of each of two frame kinds, run alternately frame by frame, so that the
 // drift of the driver's own cost over a run (and other load on the machine) falls on both alike.
 template <class FrameA, class FrameB>
 std::pair<double, double> median_ms(FrameA&& a, FrameB&& b, int frames) {
     std::vector<double> times_a, times_b;
     for (int n = -5; n < frames; ++n) {  // five frames of warm-up each
-        double start = cpu_seconds();
+        double start = bench::cpu_seconds();
         a();
-        double middle = cpu_seconds();
+        double middle = bench::cpu_seconds();
         b();
-        double end = cpu_seconds();
+        double end = bench::cpu_seconds();
         if (n >= 0) {
             times_a.push_back(middle - start);
             times_b.push_back(end - middle);
@@ -51,28 +46,6 @@ std::pair<double, double> median_ms(FrameA&& a, FrameB&& b, int frames) {
         return times[times.size() / 2] * 1000.0;
     };
     return {median(times_a), median(times_b)};
-}
-
-// White glyph shapes on a transparent 16 x 16-pixel cell, 256 of them, for code page 0.
-void load_glyph_page(SDL_Renderer* renderer, MyGraphics_render& graphics) {
-    constexpr int size = cell * 16;
-    std::vector<std::uint32_t> pixels(size * size, 0);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            int cx = x % cell, cy = y % cell;
-            bool on = cx > 2 && cx < 13 && cy > 2 && cy < 13 && ((cx * 7 + cy * 3 + x / cell + y) % 5 != 0);
-            pixels[static_cast<std::size_t>(y * size + x)] = on ? 0xFFFFFFFFu : 0u;
-        }
-    }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), size * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    GameTexInfo info;
-    info.characters_per_line = 16;
-    info.glyph_size = cell;
-    info.glyph_set_lines = 16;
-    info.texture = share_texture(texture);
-    graphics.overwrite_GameTexInfo(0, &info);
 }
 
 // What a direct print needs of one glyph.
@@ -98,7 +71,7 @@ void run(const char* driver, int frames) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     {
         MyGraphics_render graphics(renderer);
-        load_glyph_page(renderer, graphics);
+        bench::load_glyph_page(renderer, graphics, cell);
 
         // Every cell one element with its own glyph, colour and one of four layers.
         DrawList list(nullptr);

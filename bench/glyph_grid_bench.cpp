@@ -9,6 +9,8 @@
 // rounds and the best round of each is printed. CPU time is the whole process's, so a renderer's
 // worker threads count. Run it with the offscreen video driver and under Xvfb: the two take
 // different roads through Mesa.
+#include "BenchSupport.h"
+
 #include "app/LuaMain.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptApi.h"
@@ -27,12 +29,6 @@
 
 namespace {
 
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 constexpr int cell = 16;
 
 SDL_Color foreground(int i) {
@@ -42,30 +38,6 @@ SDL_Color foreground(int i) {
 SDL_Color background(int i) {
     return SDL_Color{static_cast<Uint8>((i * 11) % 256), static_cast<Uint8>((i * 5) % 256),
                      static_cast<Uint8>((i * 71) % 256), 255};
-}
-
-// White glyph shapes on a transparent 16 x 16-pixel cell, 256 of them.
-SDL_Texture* load_glyph_page(SDL_Renderer* renderer, MyGraphics_render& graphics) {
-    constexpr int size = cell * 16;
-    std::vector<std::uint32_t> pixels(size * size, 0);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            int code = (y / cell) * 16 + x / cell;
-            int cx = x % cell, cy = y % cell;
-            bool on = cx > 2 && cx < 13 && cy > 2 && cy < 13 && ((cx * 7 + cy * 3 + code) % 5 != 0);
-            pixels[static_cast<std::size_t>(y * size + x)] = on ? 0xFFFFFFFFu : 0u;
-        }
-    }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), size * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    GameTexInfo info;
-    info.characters_per_line = 16;
-    info.glyph_size = cell;
-    info.glyph_set_lines = 16;
-    info.texture = share_texture(texture);
-    graphics.overwrite_GameTexInfo(0, &info);
-    return texture;
 }
 
 // The reference: what a C program does at the least, the same grid as two geometry calls.
@@ -113,11 +85,11 @@ private:
 
 template <class Frame>
 double cpu_ms_per_frame(int frames, Frame&& frame) {
-    double start = cpu_seconds();
+    double start = bench::cpu_seconds();
     for (int n = 0; n < frames; ++n) {
         frame(n);
     }
-    return (cpu_seconds() - start) * 1000.0 / frames;
+    return (bench::cpu_seconds() - start) * 1000.0 / frames;
 }
 
 constexpr const char* grid_script = R"(
@@ -164,7 +136,7 @@ void run(const char* driver, int columns, int lines, int frames, int rounds) {
     {
         MyGraphics_render graphics(renderer);
         set_standard_graphics_context(&graphics);
-        SDL_Texture* texture = load_glyph_page(renderer, graphics);
+        SDL_Texture* texture = bench::load_glyph_page(renderer, graphics, cell);
 
         LuaMain host;
         lua_State* L = host.get_lua_state();

@@ -6,10 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 using e2e::GameFixture;
 using e2e::RunResult;
@@ -51,19 +48,12 @@ TEST(RealWindowPointer, AClickAndADragReachTheTargetAndTheScript) {
 
     // Waits for the window, then clicks on the target, right-clicks beside it, and drags from the target
     // out of it; each step is left a moment to arrive.
-    const std::string xdotool =
-        "DISPLAY=" + display.name() +
-        " timeout 30 xdotool search --sync --name tarnwick-pointer-test"
-        " mousemove --window %1 50 40 sleep 0.3 click 1 sleep 0.3"
-        " mousemove --window %1 300 300 sleep 0.3 click 3 sleep 0.3"
-        " mousemove --window %1 50 40 sleep 0.3 mousedown 1 sleep 0.3"
-        " mousemove --window %1 55 45 sleep 0.3 mousemove --window %1 150 40 sleep 0.3 mouseup 1";
-    int xdotool_status = -1;
-    std::thread driver([&] { xdotool_status = std::system(xdotool.c_str()); });
-
-    RunResult r = game.run(e2e::real_window_options(display, game));
-    driver.join();
-
+    auto [r, xdotool_status] = e2e::run_with_pointer(game, display, "tarnwick-pointer-test",
+                                                     "mousemove --window %1 50 40 sleep 0.3 click 1 sleep 0.3"
+                                                     " mousemove --window %1 300 300 sleep 0.3 click 3 sleep 0.3"
+                                                     " mousemove --window %1 50 40 sleep 0.3 mousedown 1 sleep 0.3"
+                                                     " mousemove --window %1 55 45 sleep 0.3"
+                                                     " mousemove --window %1 150 40 sleep 0.3 mouseup 1");
     EXPECT_EQ(xdotool_status, 0);
     ASSERT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out,

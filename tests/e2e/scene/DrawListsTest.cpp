@@ -8,8 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <thread>
 
 using e2e::GameFixture;
 using e2e::RunResult;
@@ -115,14 +113,9 @@ TEST(DrawLists, ClicksSurviveACallbackReplacingTheSceneAndAFailingCallbackIsFata
             if frames == 2000 then print("no input arrived") zari.app:quit_main_loop() end
         end
     )");
-    const std::string xdotool = "DISPLAY=" + display.name() +
-                                " timeout 30 xdotool search --sync --name tarnwick-draw-list-test"
-                                " mousemove --window %1 116 116 sleep 0.3 click 1 sleep 0.3 click 1";
-    int xdotool_status = -1;
-    std::thread driver([&] { xdotool_status = std::system(xdotool.c_str()); });
-    RunResult r = game.run(e2e::real_window_options(display, game));
-    driver.join();
-
+    auto [r, xdotool_status] =
+        e2e::run_with_pointer(game, display, "tarnwick-draw-list-test",
+                              "mousemove --window %1 116 116 sleep 0.3 click 1 sleep 0.3 click 1");
     EXPECT_EQ(xdotool_status, 0);
     ASSERT_TRUE(r.exited_with(43)) << r.describe();
     EXPECT_THAT(r.out, testing::StartsWith("scene replaced\nabsolute\t1\nabsolute\t2\n"));

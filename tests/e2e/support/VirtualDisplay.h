@@ -79,4 +79,21 @@ inline RunOptions real_window_options(const VirtualDisplay& display, const GameF
     return options;
 }
 
+// Runs the game on the display while xdotool waits for a window of that title and then plays the
+// steps on it ("mousemove --window %1 50 40 sleep 0.3 click 1"); gives the run and xdotool's status.
+struct PointerRun {
+    RunResult result;
+    int xdotool_status = -1;
+};
+inline PointerRun run_with_pointer(const GameFixture& game, const VirtualDisplay& display, const std::string& title,
+                                   const std::string& steps) {
+    const std::string xdotool =
+        "DISPLAY=" + display.name() + " timeout 30 xdotool search --sync --name " + title + " " + steps;
+    PointerRun run;
+    std::thread driver([&] { run.xdotool_status = std::system(xdotool.c_str()); });
+    run.result = game.run(real_window_options(display, game));
+    driver.join();
+    return run;
+}
+
 }  // namespace e2e
