@@ -32,37 +32,6 @@ std::uint32_t check_uint32(lua_State* L, int idx) {
     return static_cast<std::uint32_t>(tw::truncate_to<std::int64_t>(luaL_checknumber(L, idx)));
 }
 
-// The glyph-set description at idx (a table), read leniently: the engine judges what is missing.
-GlyphSetDescription read_glyph_set(const bind::ScriptTable& set) {
-    GlyphSetDescription d;
-    d.load_from_file = set.truthy("load_from_file");
-    d.character_base_code = set.number_if_number("character_base_code");
-    d.glyph_set_lines = set.number_if_number("glyph_set_lines");
-    d.glyph_size = set.number_if_number("glyph_size");
-    d.characters_per_line = set.number_if_number("characters_per_line");
-    lua_State* L = set.state();
-    if (set.type("filename") == LUA_TSTRING) {
-        d.filename = std::string(set.push_string("filename"));
-        lua_pop(L, 1);
-    }
-    switch (set.type("render_quality")) {
-    case LUA_TSTRING:
-        d.render_quality = std::string(set.push_string("render_quality"));
-        lua_pop(L, 1);
-        break;
-    case LUA_TNUMBER:
-        lua_pushnumber(L, *set.number_if_number("render_quality"));
-        d.render_quality = lua_tostring(L, -1);  // the number's string form
-        lua_pop(L, 1);
-        break;
-    case LUA_TNIL:
-        break;
-    default:
-        d.render_quality_invalid = true;
-    }
-    return d;
-}
-
 // ---- images and surfaces ----
 
 int lua_load_image(lua_State* L) {
@@ -251,6 +220,36 @@ int surface_width(SDL_Surface& surface) { return surface.w; }
 int surface_height(SDL_Surface& surface) { return surface.h; }
 
 }  // namespace
+
+GlyphSetDescription read_glyph_set(const bind::ScriptTable& set) {
+    GlyphSetDescription d;
+    d.load_from_file = set.truthy("load_from_file");
+    d.character_base_code = set.number_if_number("character_base_code");
+    d.glyph_set_lines = set.number_if_number("glyph_set_lines");
+    d.glyph_size = set.number_if_number("glyph_size");
+    d.characters_per_line = set.number_if_number("characters_per_line");
+    lua_State* L = set.state();
+    if (set.type("filename") == LUA_TSTRING) {
+        d.filename = std::string(set.push_string("filename"));
+        lua_pop(L, 1);
+    }
+    switch (set.type("render_quality")) {
+    case LUA_TSTRING:
+        d.render_quality = std::string(set.push_string("render_quality"));
+        lua_pop(L, 1);
+        break;
+    case LUA_TNUMBER:
+        lua_pushnumber(L, *set.number_if_number("render_quality"));
+        d.render_quality = lua_tostring(L, -1);  // the number's string form
+        lua_pop(L, 1);
+        break;
+    case LUA_TNIL:
+        break;
+    default:
+        d.render_quality_invalid = true;
+    }
+    return d;
+}
 
 void register_image_libraries(bind::Namespace& ns) {
     ns.function("load_image",                   &lua_load_image)

@@ -6,6 +6,7 @@
 // a reader state short of memory gets an error status with a message, never a crash.
 #include "concurrency/LuaStateQueue.h"
 #include "concurrency/LuaValueCopy.h"
+#include "fuzz/FuzzValues.h"
 
 #include <lua.hpp>
 
@@ -17,79 +18,10 @@
 #include <memory>
 #include <set>
 
+using fuzz::Bytes;
+using fuzz::require;
+
 namespace {
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-// The fuzz bytes, read front to back; zeros once they run out.
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool more() const { return at_ < size_; }
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    template <class T>
-    T value() {
-        T v{};
-        unsigned char raw[sizeof(T)] = {};
-        for (unsigned char& c : raw) c = byte();
-        std::memcpy(&v, raw, sizeof v);
-        return v;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
-
-int nothing(lua_State*) { return 0; }
-
-// A stack machine over the bytes; leaves the value to send on top.
-void build_value(lua_State* L, Bytes& in) {
-    const int base = lua_gettop(L);
-    for (int step = 0; step < 2000 && in.more(); ++step) {
-        if (!lua_checkstack(L, 4) || lua_gettop(L) - base > 200) {
-            break;
-        }
-        switch (in.byte() % 13) {
-        case 0: lua_pushnil(L); break;
-        case 1: lua_pushboolean(L, in.byte() & 1); break;
-        case 2: lua_pushnumber(L, in.value<double>()); break;
-        case 3: lua_pushnumber(L, static_cast<std::int8_t>(in.byte())); break;
-        case 4: lua_pushnumber(L, static_cast<double>(in.value<std::int32_t>()) * (in.byte() % 4 + 1) / 2); break;
-        case 5: {
-            unsigned char text[256];
-            const std::size_t length = in.byte();
-            for (std::size_t i = 0; i < length; ++i) text[i] = in.byte();
-            lua_pushlstring(L, reinterpret_cast<const char*>(text), length);
-            break;
-        }
-        case 6: lua_newtable(L); break;
-        case 7:  // t[k] = v for t, k, v on top, whatever they are
-            if (lua_gettop(L) - base >= 3 && lua_istable(L, -3) && !lua_isnil(L, -2) &&
-                !(lua_type(L, -2) == LUA_TNUMBER && std::isnan(lua_tonumber(L, -2)))) {
-                lua_rawset(L, -3);
-            }
-            break;
-        case 8: lua_pushcfunction(L, &nothing); break;
-        case 9: lua_newuserdata(L, 1); break;
-        case 10: lua_newthread(L); break;
-        case 11:  // a slot again: shared subtables, and with case 7 cycles
-            if (lua_gettop(L) > base) lua_pushvalue(L, base + 1 + in.byte() % (lua_gettop(L) - base));
-            break;
-        case 12:
-            if (lua_gettop(L) > base + 1) lua_pop(L, 1);
-            break;
-        }
-    }
-    if (lua_gettop(L) == base) {
-        lua_pushnil(L);
-    }
-}
 
 bool carried(int type) {
     return type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
@@ -211,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes in(data, size);
     const std::uint8_t budget_byte = in.byte();
     State a(luaL_newstate(), &lua_close);
-    build_value(a.get(), in);
+    fuzz::build_value(a.get(), in);
 
     LuaStateQueue queue("fuzz");
     std::set<const void*> path;
