@@ -19,6 +19,7 @@ inline std::string not_simple_colour(int colour) {
     return "simple colour " + std::to_string(colour) + " is outside 0 to 21";
 }
 inline constexpr const char* coordinates_not_finite = "line_of_sight needs finite coordinates";
+inline constexpr const char* cell_loaded_twice = "a maze cell was loaded twice without deleting its base element";
 inline constexpr const char* request_not_usable = "PresentationMaze needs finite, non-negative widths and heights";
 
 // The click callback raised an error: the fatal report, with the error text.

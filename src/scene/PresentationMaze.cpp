@@ -54,29 +54,29 @@ PresentationMaze::~PresentationMaze() {
 }
 
 void PresentationMaze::delete_base_elements() {
+    glyph_store_.clear();  // each leaves its cell's list
+    animation_store_.clear();
     for (auto& line : cells_.base_elements) {
-        for (auto& element : line) {
-            element.reset();
-        }
+        line.fill(nullptr);
     }
 }
 
 // ---- loading ----
 
 void PresentationMaze::load_glyph(int line, int column, int glyph) {
-    require_in_grid(line, column);
+    require_unloaded(line, column);
     if (glyph != blank_glyph) {
         cells_.base_elements[line][column] =
-            std::make_unique<MazeDrawListElement>(&cell_list(line, column), glyph, static_cell_layer, 0.0);
+            &glyph_store_.emplace_back(&cell_list(line, column), glyph, static_cell_layer, 0.0);
     }
 }
 
 void PresentationMaze::load_animation(int line, int column, int interval_ms, std::vector<int> frames) {
-    require_in_grid(line, column);
-    auto element = std::make_unique<MazeDrawListAnimatedElement>(&cell_list(line, column), 0);
-    element->setInterval(interval_ms);
-    element->update_glyph_list(std::move(frames));
-    cells_.base_elements[line][column] = std::move(element);
+    require_unloaded(line, column);
+    MazeDrawListAnimatedElement& element = animation_store_.emplace_back(&cell_list(line, column), 0);
+    element.setInterval(interval_ms);
+    element.update_glyph_list(std::move(frames));
+    cells_.base_elements[line][column] = &element;
 }
 
 // ---- cells inside the loaded maze ----
@@ -94,7 +94,7 @@ void PresentationMaze::check(int line, int column) const {
 
 MazeDrawListElement* PresentationMaze::checked_base(int line, int column) {
     check(line, column);
-    return cells_.base_elements[line][column].get();  // a reload may have left wider rows: still in the grid
+    return cells_.base_elements[line][column];
 }
 
 int PresentationMaze::get_glyph(int line, int column) {
@@ -107,10 +107,9 @@ void PresentationMaze::set_glyph(int line, int column, int glyph, int layer, int
     if (base != nullptr) {
         base->update_glyph(glyph);
     } else {
-        auto made = std::make_unique<MazeDrawListElement>(&cell_list(line, column), glyph,
-                                                          glyph == blank_glyph ? 0 : static_cell_layer, 0.0);
-        base = made.get();
-        cells_.base_elements[line][column] = std::move(made);
+        base = &glyph_store_.emplace_back(&cell_list(line, column), glyph,
+                                          glyph == blank_glyph ? 0 : static_cell_layer, 0.0);
+        cells_.base_elements[line][column] = base;
     }
     base->set_layer(layer);
     base->set_width(width);
@@ -143,10 +142,19 @@ void PresentationMaze::require_in_grid(int line, int column) {
     }
 }
 
+// Loading fills cells whose base elements were all deleted first; a base element left behind could
+// not be freed alone.
+void PresentationMaze::require_unloaded(int line, int column) const {
+    require_in_grid(line, column);
+    if (cells_.base_elements[line][column] != nullptr) {
+        throw std::logic_error(messages::cell_loaded_twice);
+    }
+}
+
 MazeDrawList& PresentationMaze::cell_list(int line, int column) {
-    std::unique_ptr<MazeDrawList>& list = cells_.lists[line][column];
-    if (!list) {
-        list = std::make_unique<MazeDrawList>();
+    MazeDrawList*& list = cells_.lists[line][column];
+    if (list == nullptr) {
+        list = &list_store_.emplace_back();
         list->set_draw_empty(draw_empty_);
     }
     return *list;
@@ -253,10 +261,8 @@ void PresentationMaze::set_render_option(int option) {
         case 0:
         case 1:
             draw_empty_ = option == 1;
-            for (auto& line : cells_.lists) {
-                for (auto& list : line) {
-                    if (list) list->set_draw_empty(draw_empty_);
-                }
+            for (MazeDrawList& list : list_store_) {
+                list.set_draw_empty(draw_empty_);
             }
             empty_list_.set_draw_empty(draw_empty_);
             break;

@@ -5,7 +5,7 @@
 // part. Every cell has an element list, colours, a view layer (the highest element layer drawn) and a
 // line-of-sight pass mask. Most cells of a real level hold nothing but their base glyph or nothing at
 // all, so the per-cell arrays are small values and a cell's element list is made only when the cell
-// first gets an element (or a script asks for the list); an empty cell costs a few bytes.
+// first gets an element (or a script asks for the list); an empty cell costs 27 bytes.
 //
 // The presentation owns the base elements it makes (loading, set_glyph); elements that scripts add to
 // a cell list or to the mobs list belong to their userdata and are detached when the lists die.
@@ -27,7 +27,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 class MyGraphics;
@@ -108,7 +108,7 @@ public:
     bool hexagonal() const { return hexagonal_; }
     std::uint16_t pass_mask(int line, int column) const { return cells_.pass_masks[line][column]; }
     const MazeDrawListElement* base_element(int line, int column) const {
-        return cells_.base_elements[line][column].get();
+        return cells_.base_elements[line][column];
     }
 
 private:
@@ -118,8 +118,8 @@ private:
     // The per-cell arrays, about 2.7 MB, inside the object: a script's presentation lives in its
     // userdata, so the collector sees what it costs.
     struct Cells {
-        Grid<std::unique_ptr<MazeDrawList>> lists;  // made on first use
-        Grid<std::unique_ptr<MazeDrawListElement>> base_elements;
+        Grid<MazeDrawList*> lists{};  // made on first use, kept in list_store_
+        Grid<MazeDrawListElement*> base_elements{};  // kept in the element stores
         tw::MazeViewLayers view_layers;
         Grid<SDL_Color> bg_colours;
         Grid<std::uint8_t> fg_colours;  // simple colours
@@ -130,10 +130,17 @@ private:
     MazeDrawListElement* checked_base(int line, int column);
     // Throws std::out_of_range outside the grid.
     static void require_in_grid(int line, int column);
+    void require_unloaded(int line, int column) const;
     MazeDrawList& cell_list(int line, int column);
     void apply_cell_size(const tw::CellSizing& sizing);
 
     Cells cells_;
+    // Stores that never move what they hold. A list lives as long as the presentation; base elements
+    // are made by the hundred thousand by one load and dropped together by the next, so they are
+    // allocated in blocks rather than one by one.
+    std::deque<MazeDrawList> list_store_;
+    std::deque<MazeDrawListElement> glyph_store_;
+    std::deque<MazeDrawListAnimatedElement> animation_store_;
     DrawList mobs_;
     MazeDrawList empty_list_;  // stands in for cells whose list was never made
     tw::InputRouter* router_;
