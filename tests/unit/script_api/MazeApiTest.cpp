@@ -188,6 +188,17 @@ TEST_F(MazeScripts, PartsKeepTheirPresentationAlive) {
     )"), "");
 }
 
+TEST_F(MazeScripts, ReloadingKeepsElementsThatScriptsAdded) {
+    ASSERT_EQ(run(R"(
+        maze = Maze(40, 20)
+        maze:load_current_maze({ {65, 66} })
+        item = zari_cpp.MazeDrawListElement(maze:get_maze_draw_list(0, 1), 105, 150, 0)
+        maze:load_current_maze({ {67, 68} })
+        maze:print(graphics)
+    )"), "");
+    EXPECT_EQ(graphics.codes(), (std::vector<int>{67, 68, 105}));
+}
+
 TEST_F(MazeScripts, DrawsThroughTheGraphicsContext) {
     ASSERT_EQ(run("maze = Maze(40, 20) maze:load_current_maze({ {65, 66} }) maze:print(graphics)"), "");
     EXPECT_EQ(graphics.codes(), (std::vector<int>{65, 66}));
