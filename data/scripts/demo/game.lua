@@ -174,7 +174,11 @@ local show_play_buttons
 -- A fresh level, or the saved one when progress is given.
 local function begin(progress)
     if world then
+        -- The collector sees only a small handle of a maze presentation, not its 100,000 cells, and
+        -- would take its time; the old level goes now.
         world:discard()
+        world, player, monsters = nil, nil, nil
+        collectgarbage()
     end
     local rect = hud.layout()
     world = World.new(level, rect, 30, 14)
@@ -237,6 +241,28 @@ function show_play_buttons()
     })
 end
 
+-- A saved row as the game can use it, or nil: the file may have been edited or damaged, so every
+-- value is checked before it places the player.
+local function usable(progress)
+    if type(progress) ~= "table" then
+        return nil
+    end
+    local line, column = tonumber(progress.player_line), tonumber(progress.player_column)
+    local hit_points, moves = tonumber(progress.hit_points), tonumber(progress.moves)
+    if not (line and column and hit_points and moves) or line % 1 ~= 0 or column % 1 ~= 0
+        or not world:is_walkable(line, column) or hit_points < 1 or hit_points > START_HIT_POINTS or moves < 0 then
+        return nil
+    end
+    return {
+        player_line = line,
+        player_column = column,
+        hit_points = math.floor(hit_points),
+        moves = math.floor(moves),
+        gems_taken = tostring(progress.gems_taken or ""),
+        saved_at = tostring(progress.saved_at or "?"),
+    }
+end
+
 -- Before play: a saved game is offered when one exists.
 local function offer(progress)
     state = "offer"
@@ -264,7 +290,7 @@ function game.start(app)
     begin(nil)
     -- The thread needs the walkable cells, which do not change during the game.
     pathfinder.start(world:walk_grid())
-    local progress = savegame.load()
+    local progress = usable(savegame.load())
     if progress then
         offer(progress)
     end
@@ -285,7 +311,7 @@ function game.keypressed(key)
     elseif key == keys.SDLK_m then
         toggle_sound()
     elseif state == "offer" and key == keys.SDLK_c then
-        begin(savegame.load())
+        begin(usable(savegame.load()))
     elseif state ~= "playing" and key == keys.SDLK_n then
         new_game()
     elseif state == "playing" and moves_by_key[key] then

@@ -28,7 +28,7 @@ void install_demo(GameFixture& game, const std::string& driver) {
 
 // Frame by frame: three steps by keyboard, a walk to the gem at line 4, column 5 found by the
 // path-finding thread, the Save button pressed and released through the mouse targets, a
-// screenshot, the statistics overlay switched on, then the report and the end.
+// screenshot, the statistics overlay switched on, then Escape.
 const char* const play_driver = R"(
 local frames = 0
 local demo_update = zari.update
@@ -63,7 +63,7 @@ function zari.update(dt)
     elseif frames == 95 then
         zari.keypressed(K.SDLK_F3)  -- the statistics overlay, after the picture
     elseif frames == 100 then
-        zari.app:quit_main_loop()
+        zari.keypressed(K.SDLK_ESCAPE)
     end
 end
 )";
@@ -128,18 +128,41 @@ TEST(DemoGame, PlaysHeadlessSavesAndIsOfferedItsProgressOnTheNextStart) {
     std::filesystem::copy_file(save_dir / "demo.png", built_data.parent_path() / "demo-screenshot.png",
                                std::filesystem::copy_options::overwrite_existing);
 
-    // Second start: the saved game is offered.
+    // Second start: the saved game is offered; its New game button (a mouse target) replaces the
+    // level, the old maze and its mobs going at once.
     game.file("scripts/main.lua", e2e::read_file(built_data / "scripts/main.lua") + R"(
         local demo_update = zari.update
         function zari.update(dt)
             demo_update(dt)
             print("DEMO", "state", demo.state())
+            local x, y = demo.hud().button_centre("New game")
+            zari.app:run_mouse_target(x, y, true, false)
+            zari.app:run_mouse_target(x, y, false, false)
+            print("DEMO", "then", demo.state(), demo.player().line, demo.player().column)
             zari.app:quit_main_loop()
         end
     )");
     RunResult again = game.run();
     ASSERT_TRUE(again.exited_with(0)) << again.describe();
     EXPECT_THAT(again.out, HasSubstr("DEMO\tstate\toffer\n"));
+    EXPECT_THAT(again.out, HasSubstr("DEMO\tthen\tplaying\t2\t2\n"));
+
+    // A damaged row (the player in a wall, hit points that are text) is not offered: a fresh game.
+    game.file("scripts/main.lua", e2e::read_file(built_data / "scripts/main.lua") + R"lua(
+        local db = require("lsqlite3").open(zari_cpp.SaveDataPath("flooded_cellar.sqlite3"):c_str())
+        print("DEMO", "damaged", db:exec("INSERT INTO progress VALUES (1, 1, 1, 'many', '', 0, 'today')"))
+        db:close()
+        local demo_update = zari.update
+        function zari.update(dt)
+            demo_update(dt)
+            print("DEMO", "state", demo.state())
+            zari.app:quit_main_loop()
+        end
+    )lua");
+    RunResult damaged = game.run();
+    ASSERT_TRUE(damaged.exited_with(0)) << damaged.describe();
+    EXPECT_THAT(damaged.out, HasSubstr("DEMO\tdamaged\t0\n"));  // the row went in (New game had cleared it)
+    EXPECT_THAT(damaged.out, HasSubstr("DEMO\tstate\tplaying\n"));
 }
 
 TEST(DemoGame, WithoutADisplaySaysSoAndEnds) {
