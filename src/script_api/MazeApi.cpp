@@ -43,19 +43,11 @@ tw::InputRouter* router_for(lua_State* L) {
     return main_thread == app->lua_main().get_lua_state() ? &app->input_router() : nullptr;
 }
 
-// Gives the finder on top a user value that holds the presentation at `owner`, keeping it alive.
-void keep_alive(lua_State* L, int owner) {
-    lua_createtable(L, 1, 0);
-    lua_pushvalue(L, owner);
-    lua_rawseti(L, -2, 1);
-    lua_setuservalue(L, -2);
-}
-
 // PresentationMaze(requested_width, requested_height)
 int new_presentation(lua_State* L) {
     lua_remove(L, 1);  // the class table
-    const double width = bind::detail::check_number(L, 1);
-    const double height = bind::detail::check_number(L, 2);
+    const double width = bind::check_number(L, 1);
+    const double height = bind::check_number(L, 2);
     tw::InputRouter* router = router_for(L);
     return bind::guarded(L, [&] {
         if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) {
@@ -71,7 +63,7 @@ int new_finder(lua_State* L) {
     lua_remove(L, 1);
     PresentationMaze& maze = bind::check<PresentationMaze>(L, 1);
     bind::push_owned<MapFinder>(L, &maze);
-    keep_alive(L, 1);
+    bind::keep_alive(L, -1, 1);  // the finder keeps its presentation alive
     return 1;
 }
 
@@ -91,7 +83,7 @@ bool load_animation_cell(lua_State* L, PresentationMaze& maze, int line, int col
             const lua_Number n = lua_tonumberx(L, -1, &is_number);
             lua_pop(L, 1);
             if (!is_number) continue;
-            const int value = bind::detail::to_integer<int>(n);
+            const int value = bind::to_integer<int>(n);
             if (!interval) interval = value;
             else frames.push_back(value);
         }
@@ -151,8 +143,8 @@ int load_current_maze(lua_State* L) {
 
 int get_maze_draw_list(lua_State* L) {
     PresentationMaze& maze = bind::check<PresentationMaze>(L, 1);
-    const int line = bind::detail::Value<int>::check(L, 2);
-    const int column = bind::detail::Value<int>::check(L, 3);
+    const int line = bind::check_integer(L, 2);
+    const int column = bind::check_integer(L, 3);
     MazeDrawList* list = nullptr;
     bind::guarded(L, [&] {
         list = &maze.get_maze_draw_list(line, column);
@@ -205,7 +197,7 @@ public:
         push_lookup(tile_set, [&] { lua_pushnumber(L_, flags + 1); });
         std::optional<int> tile;
         if (lua_type(L_, -1) == LUA_TNUMBER) {
-            tile = bind::detail::to_integer<int>(lua_tonumber(L_, -1));
+            tile = bind::to_integer<int>(lua_tonumber(L_, -1));
         }
         lua_pop(L_, 2);
         return tile;
@@ -254,6 +246,7 @@ int lua_map_transform(lua_State* L) {
 
 void register_maze_classes(bind::Namespace& ns) {
     ns.begin_class<PresentationMaze>("PresentationMaze")
+        .constructor_function(&new_presentation)
         .function("set_default_maze_colours", [](PresentationMaze& maze, tw::SimpleColourNumber fg, const SDL_Color& bg) {
                       maze.set_default_maze_colours(tw::index_of(fg), bg);
                   })
@@ -274,16 +267,12 @@ void register_maze_classes(bind::Namespace& ns) {
         .function("set_render_option",        &PresentationMaze::set_render_option)
         .end_class()
         .begin_class<MapFinder>("MapFinder")
+        .constructor_function(&new_finder)
         .function("add_target",               &MapFinder::add_target)
         .function("find_anywhere",            &MapFinder::find_anywhere)
         .property("line",                     &MapFinder::line)
         .property("column",                   &MapFinder::column)
         .end_class();
-    lua_State* L = ns.state();
-    lua_pushcfunction(L, &new_presentation);
-    bind::detail::set_constructor(L, bind::detail::class_key<PresentationMaze>());
-    lua_pushcfunction(L, &new_finder);
-    bind::detail::set_constructor(L, bind::detail::class_key<MapFinder>());
 }
 
 void register_maze_ui_members(bind::Namespace& ns) {

@@ -47,7 +47,6 @@ void push_controller_for_instance(lua_State* L, SDL_JoystickID id) {
 
 SDL_Joystick* joystick_arg(lua_State* L, int idx) { return bind::to<SDL_Joystick*>(L, idx); }
 SDL_GameController* controller_arg(lua_State* L, int idx) { return bind::to<SDL_GameController*>(L, idx); }
-int int_arg(lua_State* L, int idx) { return bind::detail::to_integer<int>(luaL_checknumber(L, idx)); }
 
 void push_guid(lua_State* L, SDL_JoystickGUID guid) {
     std::array<char, 33> text{};
@@ -69,7 +68,7 @@ void push_and_free(lua_State* L, char* text) {
 // does nothing, as in SDL).
 template <class Device, Device* (*open)(int), void (*release)(void*)>
 int open_device(lua_State* L) {
-    bind::push_handle(L, open(int_arg(L, 1)), release);
+    bind::push_handle(L, open(bind::check_integer(L, 1)), release);
     return 1;
 }
 
@@ -84,7 +83,7 @@ int close_device(lua_State* L) {
 // ---- joysticks ----
 
 int lua_JoystickFromInstanceID(lua_State* L) {
-    push_joystick_for_instance(L, static_cast<SDL_JoystickID>(int_arg(L, 1)));
+    push_joystick_for_instance(L, static_cast<SDL_JoystickID>(bind::check_integer(L, 1)));
     return 1;
 }
 
@@ -92,7 +91,7 @@ int lua_JoystickFromInstanceID(lua_State* L) {
 template <class R, R (*read)(SDL_Joystick*, int)>
 int joystick_element(lua_State* L) {
     SDL_Joystick* joystick = joystick_arg(L, 1);
-    const int index = int_arg(L, 2);
+    const int index = bind::check_integer(L, 2);
     lua_pushnumber(L, index < 0 ? 0 : read(joystick, index));
     return 1;
 }
@@ -100,7 +99,7 @@ int joystick_element(lua_State* L) {
 // SDL_JoystickGetBall(joystick, ball): SDL's result, then dx and dy.
 int lua_JoystickGetBall(lua_State* L) {
     SDL_Joystick* joystick = joystick_arg(L, 1);
-    const int ball = int_arg(L, 2);
+    const int ball = bind::check_integer(L, 2);
     int dx = 0;
     int dy = 0;
     const int result = ball < 0 ? -1 : SDL_JoystickGetBall(joystick, ball, &dx, &dy);
@@ -111,7 +110,7 @@ int lua_JoystickGetBall(lua_State* L) {
 }
 
 int lua_JoystickGetDeviceGUID(lua_State* L) {
-    push_guid(L, SDL_JoystickGetDeviceGUID(int_arg(L, 1)));
+    push_guid(L, SDL_JoystickGetDeviceGUID(bind::check_integer(L, 1)));
     return 1;
 }
 
@@ -129,7 +128,7 @@ int lua_JoystickGUIDString(lua_State* L) {
 // ---- game controllers ----
 
 int lua_GameControllerFromInstanceID(lua_State* L) {
-    push_controller_for_instance(L, static_cast<SDL_JoystickID>(int_arg(L, 1)));
+    push_controller_for_instance(L, static_cast<SDL_JoystickID>(bind::check_integer(L, 1)));
     return 1;
 }
 
@@ -165,13 +164,13 @@ int push_bind(lua_State* L, SDL_GameControllerButtonBind bind) {
 
 int lua_GameControllerGetBindForAxis(lua_State* L) {
     SDL_GameController* controller = controller_arg(L, 1);
-    return push_bind(L, SDL_GameControllerGetBindForAxis(controller, static_cast<SDL_GameControllerAxis>(int_arg(L, 2))));
+    return push_bind(L, SDL_GameControllerGetBindForAxis(controller, static_cast<SDL_GameControllerAxis>(bind::check_integer(L, 2))));
 }
 
 int lua_GameControllerGetBindForButton(lua_State* L) {
     SDL_GameController* controller = controller_arg(L, 1);
     return push_bind(L, SDL_GameControllerGetBindForButton(controller,
-                                                           static_cast<SDL_GameControllerButton>(int_arg(L, 2))));
+                                                           static_cast<SDL_GameControllerButton>(bind::check_integer(L, 2))));
 }
 
 // SDL_GameControllerAddMappingsFromRW(mapping text): the mappings of the text, one a line.

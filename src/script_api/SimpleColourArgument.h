@@ -22,7 +22,7 @@ inline SDL_Color colour_of(SimpleColourNumber colour) { return simple_colour(ind
 
 // The argument at arg as a simple colour number: truncated toward zero, within the palette.
 inline int check_simple_colour(lua_State* L, int arg) {
-    const int index = bind::detail::to_integer<int>(bind::detail::check_number(L, arg));
+    const int index = bind::check_integer(L, arg);
     if (!is_simple_colour(index)) {
         bind::errors::simple_colour_out_of_range(L, arg, index, simple_colour_count);
     }

@@ -124,6 +124,14 @@ public:
         }
     }
 
+    // A constructor written as a lua_CFunction: it finds its arguments from index 2 on (the class
+    // table is at 1) and pushes the new object (push_owned) or raises.
+    Class& constructor_function(lua_CFunction make) {
+        lua_pushcfunction(L_, make);
+        detail::set_constructor(L_, key());
+        return *this;
+    }
+
     // A method: a member function of T or of a base, a free function or capture-less lambda taking
     // T* or T& first, or a lua_CFunction (which finds the object at index 1 itself).
     template <class F>

@@ -216,4 +216,18 @@ void push_value(lua_State* L, V&& value) {
 }
 
 }  // namespace detail
+
+// Number arguments for hand-written wrappers, taken as bound functions take them: a number or a
+// numeric string, else Lua's own argument error; integers truncated toward zero and held at their
+// type's ends (NaN gives 0).
+inline lua_Number check_number(lua_State* L, int idx) { return detail::check_number(L, idx); }
+template <class I = int>
+I check_integer(lua_State* L, int idx) {
+    return detail::to_integer<I>(detail::check_number(L, idx));
+}
+template <class I = int>
+I to_integer(lua_Number n) {
+    return detail::to_integer<I>(n);
+}
+
 }  // namespace bind
