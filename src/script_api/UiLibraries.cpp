@@ -1,5 +1,8 @@
 // UiLibraries.cpp: what the main state gets when the game runs with a window: screen queries, the
-// graphics context and its records (colours, rectangles, viewports, texture-set pages), and zari.app.
+// graphics context and its records (colours, rectangles, viewports, texture-set pages), text input
+// and clip rectangles; from the subsystems' own files images and surfaces, joysticks and game
+// controllers, mouse targets, draw lists, the maze's drawing members, sound, the frame statistics
+// and renderer information; and in zari the sound table, debug, app and the SDL constant tables.
 #include "app/Diagnostics.h"
 #include "app/GameApplication.h"
 #include "app/GameWindow.h"
