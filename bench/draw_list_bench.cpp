@@ -6,6 +6,7 @@
 // drawing is finished (and billed) within it.
 #include "BenchSupport.h"
 
+#include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "scene/DrawList.h"
 
@@ -87,10 +88,7 @@ void run(const char* driver, int frames) {
         list.render_simple(&graphics);  // the first render sorts by layer; the direct prints use that order
         std::vector<Glyph> glyphs;
         for (const DrawListElement* e : list.shown_elements()) {
-            const std::uint32_t fg = e->fg_colour();
-            glyphs.push_back({e->get_glyph(), e->get_line(), e->get_column(),
-                              SDL_Color{static_cast<Uint8>(fg), static_cast<Uint8>(fg >> 8),
-                                        static_cast<Uint8>(fg >> 16), static_cast<Uint8>(fg >> 24)}});
+            glyphs.push_back({e->get_glyph(), e->get_line(), e->get_column(), tw::unpack_colour(e->fg_colour())});
         }
 
         // Reading a pixel back waits until the frame is really drawn: the GL driver draws on threads of

@@ -32,4 +32,10 @@ inline std::uint32_t pack_colour(SDL_Color c) {
            static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
 }
 
+// The colour record of a packed colour.
+inline SDL_Color unpack_colour(std::uint32_t packed) {
+    return SDL_Color{static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                     static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
+}
+
 }  // namespace tw

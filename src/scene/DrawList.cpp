@@ -116,8 +116,8 @@ bool DrawList::handle_mouse(int x, int y, bool down, bool /*moved*/) {
     const double cell = v.cell_size;
     const double line_offset = owner_ != nullptr ? owner_->get_line_offset() : 0.0;
     const double column_offset = owner_ != nullptr ? owner_->get_column_offset() : 0.0;
-    const double column = std::trunc(x - v.x + column_offset * cell) / cell;
-    const double row = std::trunc(y - (v.y - line_offset * cell)) / cell;
+    const double column = std::trunc(static_cast<double>(x) - v.x + column_offset * cell) / cell;
+    const double row = std::trunc(static_cast<double>(y) - (v.y - line_offset * cell)) / cell;
 
     // The walk goes over a copy; once a callback has run, each further candidate is used only if it
     // is still shown in this list (found among the live elements by address, then by serial).

@@ -14,11 +14,6 @@ namespace {
 
 std::atomic<std::uint64_t> next_serial{1};
 
-SDL_Color unpacked(std::uint32_t packed) {
-    return SDL_Color{static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
-                     static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
-}
-
 }  // namespace
 
 DrawListElement::DrawListElement(DrawList* list, int glyph, float line, float column, int layer,
@@ -146,8 +141,8 @@ void DrawListElement::render(MyGraphics& graphics, float line_offset, float colu
     } else {
         graphics.set_bg_opaque();
     }
-    const SDL_Color fg = unpacked(fg_colour_);
-    const SDL_Color bg = unpacked(bg_colour_);
+    const SDL_Color fg = tw::unpack_colour(fg_colour_);
+    const SDL_Color bg = tw::unpack_colour(bg_colour_);
     const float line = line_ - line_offset;
     const float column = column_ - column_offset;
     auto print = [&](const GlyphPart& p) {
