@@ -20,12 +20,9 @@
 
 namespace {
 
-using bind::detail::to_integer;
-
 // Argument reading -------------------------------------------------------------------------------
 
-int int_arg(lua_State* L, int idx) { return to_integer<int>(bind::detail::check_number(L, idx)); }
-float float_arg(lua_State* L, int idx) { return static_cast<float>(bind::detail::check_number(L, idx)); }
+float float_arg(lua_State* L, int idx) { return static_cast<float>(bind::check_number(L, idx)); }
 
 template <class T>
 T& object_arg(lua_State* L, int idx, const char* class_name) {
@@ -37,10 +34,10 @@ T& object_arg(lua_State* L, int idx, const char* class_name) {
 }
 
 // A packed colour: whole numbers wrap to 32 bits, as a script's bit arithmetic means them.
-std::uint32_t packed_colour(double value) { return static_cast<std::uint32_t>(to_integer<std::int64_t>(value)); }
+std::uint32_t packed_colour(double value) { return static_cast<std::uint32_t>(bind::to_integer<std::int64_t>(value)); }
 
 int part_index_arg(lua_State* L, const DrawListElement& element, int idx) {
-    const int index = int_arg(L, idx);
+    const int index = bind::check_integer(L, idx);
     if (!element.is_part_index(index)) {
         bind::errors::index_out_of_range(L, idx, "part index", index, element.part_count());
     }
@@ -54,12 +51,6 @@ int push_new(lua_State* L, Args... args) {
         bind::push_owned<T>(L, args...);
         return 1;
     });
-}
-
-template <class T>
-void set_constructor(lua_State* L, lua_CFunction make) {
-    lua_pushcfunction(L, make);
-    bind::detail::set_constructor(L, bind::detail::class_key<T>());
 }
 
 // Lists that live inside other objects -----------------------------------------------------------
@@ -95,14 +86,11 @@ void remember_owner(lua_State* L, const void* child) {
     lua_pop(L, 1);
 }
 
-// Pushes the child's handle whose user value holds the owner (at owner_index).
+// Pushes the child's handle, which keeps the owner (at owner_index) alive.
 void push_tied_handle(lua_State* L, const void* class_key, void* child, int owner_index) {
     owner_index = lua_absindex(L, owner_index);
     bind::detail::push_referred(L, class_key, child, false);
-    lua_createtable(L, 1, 0);
-    lua_pushvalue(L, owner_index);
-    lua_rawseti(L, -2, 1);
-    lua_setuservalue(L, -2);
+    bind::keep_alive(L, -1, owner_index);
 }
 
 // A list handle given by a script: if it is tied to an owner, remember that owner for the list.
@@ -136,10 +124,10 @@ int new_draw_list_element(lua_State* L) {
     lua_remove(L, 1);
     DrawList& list = object_arg<DrawList>(L, 1, "DrawList");
     remember_handle_owner(L, 1, &list);
-    const int glyph = int_arg(L, 2);
+    const int glyph = bind::check_integer(L, 2);
     const float line = float_arg(L, 3);
     const float column = float_arg(L, 4);
-    const int layer = int_arg(L, 5);
+    const int layer = bind::check_integer(L, 5);
     const SDL_Color colour = tw::simple_colour(tw::check_simple_colour(L, 6));
     return push_new<DrawListElement>(L, &list, glyph, line, column, layer, colour);
 }
@@ -169,8 +157,8 @@ int get_draw_list(lua_State* L) {
 
 int new_compound_glyph(lua_State* L) {
     DrawListElement& element = bind::check<DrawListElement>(L, 1);
-    const int glyph = int_arg(L, 2);
-    const int layer = int_arg(L, 3);
+    const int glyph = bind::check_integer(L, 2);
+    const int layer = bind::check_integer(L, 3);
     const bool visible = lua_toboolean(L, 4) != 0;
     const float line_offset = float_arg(L, 5);
     const float column_offset = float_arg(L, 6);
@@ -181,14 +169,14 @@ int new_compound_glyph(lua_State* L) {
 int set_compound_glyph(lua_State* L) {
     DrawListElement& element = bind::check<DrawListElement>(L, 1);
     const int index = part_index_arg(L, element, 2);
-    element.set_compound_glyph(index, int_arg(L, 3));
+    element.set_compound_glyph(index, bind::check_integer(L, 3));
     return 0;
 }
 
 int set_compound_glyph_layer(lua_State* L) {
     DrawListElement& element = bind::check<DrawListElement>(L, 1);
     const int index = part_index_arg(L, element, 2);
-    element.set_compound_glyph_layer(index, int_arg(L, 3));
+    element.set_compound_glyph_layer(index, bind::check_integer(L, 3));
     return 0;
 }
 
@@ -217,16 +205,16 @@ int hide_compound_glyph(lua_State* L) {
 int new_maze_draw_list_element(lua_State* L) {
     lua_remove(L, 1);
     MazeDrawList& list = object_arg<MazeDrawList>(L, 1, "MazeDrawList");
-    const int glyph = int_arg(L, 2);
-    const int layer = int_arg(L, 3);
-    const double angle = bind::detail::check_number(L, 4);
+    const int glyph = bind::check_integer(L, 2);
+    const int layer = bind::check_integer(L, 3);
+    const double angle = bind::check_number(L, 4);
     return push_new<MazeDrawListElement>(L, &list, glyph, layer, angle);
 }
 
 int new_maze_draw_list_animated_element(lua_State* L) {
     lua_remove(L, 1);
     MazeDrawList& list = object_arg<MazeDrawList>(L, 1, "MazeDrawList");
-    const int layer = int_arg(L, 2);
+    const int layer = bind::check_integer(L, 2);
     return push_new<MazeDrawListAnimatedElement>(L, &list, layer);
 }
 
@@ -240,7 +228,7 @@ int update_glyph_list(lua_State* L) {
         std::vector<int> frames;
         for (lua_Integer i = 1; i <= length; ++i) {
             if (const std::optional<lua_Number> glyph = table.number_if_numeric(i)) {
-                frames.push_back(to_integer<int>(*glyph));
+                frames.push_back(bind::to_integer<int>(*glyph));
             }
         }
         element.update_glyph_list(std::move(frames));
@@ -275,7 +263,6 @@ void push_remembered_child(lua_State* L, const void* class_key, void* child) {
 }  // namespace tw
 
 void register_draw_list_classes(bind::Namespace& ns) {
-    lua_State* L = ns.state();
     ns.begin_class<GameApplication>("GameApplication")
             .function("get_absolute_draw_list",           &GameApplication::get_absolute_draw_list)
             .function("get_status_draw_list",             &GameApplication::get_status_draw_list)
@@ -292,6 +279,7 @@ void register_draw_list_classes(bind::Namespace& ns) {
             .function("get_column_in_pixels",   &DrawList::get_column_in_pixels)
             .end_class()
         .begin_class<DrawListElement>("DrawListElement")
+            .constructor_function(&new_draw_list_element)
             .function("show",                       &DrawListElement::show)
             .function("hide",                       &DrawListElement::hide)
             .function("is_visible",                 &DrawListElement::is_visible)
@@ -335,16 +323,15 @@ void register_draw_list_classes(bind::Namespace& ns) {
             .function("check_integrity", &MazeDrawList::check_integrity)
             .end_class()
         .begin_class<MazeDrawListElement>("MazeDrawListElement")
+            .constructor_function(&new_maze_draw_list_element)
             .function("update_glyph", &MazeDrawListElement::update_glyph)
             .function("hide",         &MazeDrawListElement::hide)
             .function("show",         &MazeDrawListElement::show)
             .end_class()
         .begin_class<MazeDrawListAnimatedElement>("MazeDrawListAnimatedElement")
+            .constructor_function(&new_maze_draw_list_animated_element)
             .function("update_glyph_list", &update_glyph_list)
             .function("hide",              &MazeDrawListElement::hide)
             .function("setInterval",       &MazeDrawListAnimatedElement::setInterval)
             .end_class();
-    set_constructor<DrawListElement>(L, &new_draw_list_element);
-    set_constructor<MazeDrawListElement>(L, &new_maze_draw_list_element);
-    set_constructor<MazeDrawListAnimatedElement>(L, &new_maze_draw_list_animated_element);
 }
