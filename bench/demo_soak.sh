@@ -22,10 +22,8 @@ local demo_update = zari.update
 function zari.update(dt)
     demo_update(dt)
     frames = frames + 1
-    if demo.state() == "offer" then
-        zari.keypressed(zari.SDL_Keycode.SDLK_n)
-    elseif demo.state() ~= "playing" then
-        zari.keypressed(zari.SDL_Keycode.SDLK_n)
+    if demo.state() ~= "playing" then
+        zari.keypressed(zari.SDL_Keycode.SDLK_n)  -- a saved game offered, or the game won or lost: anew
     elseif frames % 300 == 0 then
         if going_east then demo.walk_to(12, 30) else demo.walk_to(2, 2) end
         going_east = not going_east
