@@ -63,7 +63,9 @@ public:
         SDL_RenderClear(renderer_);
         SDL_RenderGeometry(renderer_, nullptr, backgrounds_.data(), static_cast<int>(backgrounds_.size()), nullptr, 0);
         SDL_RenderGeometry(renderer_, texture_, glyphs_.data(), static_cast<int>(glyphs_.size()), nullptr, 0);
-        SDL_RenderPresent(renderer_);
+        // As the engine presents: on the offscreen driver Mesa otherwise leaves the frame undrawn
+        // (and keeps it in memory), which would make the reference look cheaper than drawing is.
+        present_renderer(renderer_);
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,8 +50,29 @@ MyGraphics_render::~MyGraphics_render() {
 
 void MyGraphics_render::flush() { batch_.flush(); }
 
-void MyGraphics_render::present() {
-    with_renderer([](SDL_Renderer* renderer) { SDL_RenderPresent(renderer); });
+void MyGraphics_render::present() { with_renderer(&present_renderer); }
+
+void present_renderer(SDL_Renderer* renderer) {
+    SDL_RenderPresent(renderer);
+    // On the offscreen video driver nothing shows the frame, and Mesa keeps every frame's commands
+    // and vertex data until the GL work is waited for: half a megabyte and more per frame. Waiting
+    // for it here keeps a headless game's memory flat; the frame was going to be drawn anyway.
+    static const bool offscreen = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver != nullptr && std::string_view(driver) == "offscreen";
+    }();
+    if (!offscreen) {
+        return;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).substr(0, 6) != "opengl") {
+        return;
+    }
+    using Finish = void (*)();
+    if (auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"))) {
+        finish();
+    }
 }
 
 SDL_Color MyGraphics_render::palette_colour(int index) const {

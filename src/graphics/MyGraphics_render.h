@@ -122,6 +122,10 @@ private:
     RenderBatch batch_;
 };
 
+// SDL_RenderPresent, and on the offscreen video driver with an OpenGL renderer a wait for the GL
+// work, without which Mesa's memory grows with every frame.
+void present_renderer(SDL_Renderer* renderer);
+
 // The standard graphics context, if one exists (main thread only).
 MyGraphics_render* standard_graphics_context();
 void set_standard_graphics_context(MyGraphics_render* graphics);

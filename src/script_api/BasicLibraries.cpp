@@ -158,7 +158,7 @@ void register_functions(bind::Namespace& ns) {
       .function("SDL_InitSubSystem",                   &SDL_InitSubSystem)
       .function("SDL_GetError",                        &SDL_GetError)
       .function("SDL_RenderClear",                     &SDL_RenderClear)
-      .function("SDL_RenderPresent",                   &SDL_RenderPresent)
+      .function("SDL_RenderPresent",                   &present_renderer)
       .function("SDL_AUDIO_ISFLOAT",                   &lua_SDL_AUDIO_ISFLOAT)
       .function("map_transform",                       &lua_map_transform)
       .function("calculate_crc32",                     &lua_calculate_crc32)
