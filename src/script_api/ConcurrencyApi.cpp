@@ -43,6 +43,21 @@ int queue_read_timeout(lua_State* L) {
     return push_read_result(L, queue, LuaStateQueue::timeout_from_number(milliseconds));
 }
 
+// zari_cpp.LuaThread(state, function name, thread name), made by the bound constructor (upvalue 1);
+// the new thread then keeps its state alive, so a script that drops its last reference to the state
+// cannot have the collector close it under the running thread.
+int new_thread_keeping_its_state(lua_State* L) {
+    lua_pushvalue(L, 2);  // the state (nil if none), kept below the call
+    lua_insert(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 2);
+    lua_call(L, lua_gettop(L) - 2, 1);
+    if (lua_isuserdata(L, 1)) {
+        bind::keep_alive(L, -1, 1);
+    }
+    return 1;
+}
+
 }  // namespace
 
 void register_lua_state_queue(bind::Namespace& ns) {
@@ -64,6 +79,14 @@ void register_lua_thread(bind::Namespace& ns) {
         .function("WaitThread",    &LuaThread::WaitThread)
         .function("IsRunning",     &LuaThread::IsRunning)
         .end_class();
+    lua_State* L = ns.state();
+    const void* key = bind::detail::class_key<LuaThread>();
+    bind::detail::push_class_part(L, key, bind::detail::ClassPart::statics);
+    lua_getmetatable(L, -1);
+    lua_getfield(L, -1, "__call");  // the bound constructor
+    lua_pushcclosure(L, &new_thread_keeping_its_state, 1);
+    bind::detail::set_constructor(L, key);
+    lua_pop(L, 2);
 }
 
 void register_thread_functions(bind::Namespace& ns) {

@@ -117,4 +117,35 @@ TEST(ConcurrencyApi, ThreadRunsAPreparedStateAndReportsItsResult) {
     )"));
 }
 
+TEST(ConcurrencyApi, AThreadKeepsItsStateAliveWhenTheScriptDropsIt) {
+    ScriptedHost script;
+    lua_State* L = script.get();
+    LuaMain& worker = bind::push_owned<LuaMain>(L);  // the script's reference is the only one
+    lua_setglobal(L, "state");
+    lua_State* W = worker.get_lua_state();
+    luaL_openlibs(W);
+    bind::Namespace ns = bind::Namespace::global(W, "zari_cpp");
+    register_lua_state_queue(ns);
+    lua_newtable(W);
+    lua_setglobal(W, "zari");
+    ASSERT_EQ(luaL_dostring(W, "function zari.init(to, back) TO, BACK = to, back end\n"
+                               "function zari.work() BACK:send(TO:read() + 1) return 3 end"),
+              LUA_OK);
+    ASSERT_TRUE(script.run("to, back = zari_cpp.LuaStateQueue('to'), zari_cpp.LuaStateQueue('back')"));
+    for (const char* queue : {"to", "back"}) {
+        lua_getglobal(L, queue);
+        push_queue_ref(W, &bind::check<LuaStateQueue>(L, -1));
+        lua_pop(L, 1);
+    }
+    ASSERT_EQ(worker.run_zari_function_if_exists("init", 2, 0), 0);
+
+    EXPECT_TRUE(script.holds(R"(
+        local t = zari_cpp.LuaThread(state, "work", "orphan")
+        state = nil
+        collectgarbage() collectgarbage()  -- the thread is still waiting in its state
+        to:send(41)
+        return back:read() == 42 and t:WaitThread() == 3
+    )"));
+}
+
 }  // namespace
