@@ -10,6 +10,7 @@
 // worker threads count. Run it with the offscreen video driver and under Xvfb: the two take
 // different roads through Mesa.
 #include "BenchSupport.h"
+#include "GlyphGridScript.h"
 
 #include "app/LuaMain.h"
 #include "graphics/MyGraphics_render.h"
@@ -100,28 +101,8 @@ local v = zari_cpp.Viewport()
 v:SetRect(0, 0, columns * 16, lines * 16)
 v:SetCellSize(16)
 g:set_viewport(v)
-local fg, bg = {}, {}
-for i = 1, columns * lines do  -- the colours of foreground() and background()
-    local c = zari_cpp.SDL_Color()
-    c.r, c.g, c.b, c.a = (i * 37) % 256, (i * 91) % 256, (i * 13) % 256, 255
-    fg[i] = c
-    local b = zari_cpp.SDL_Color()
-    b.r, b.g, b.b, b.a = (i * 11) % 256, (i * 5) % 256, (i * 71) % 256, 255
-    bg[i] = b
-end
-local print_glyph = zari_cpp.print_glyph
-return function(frame)
-    local i = 1
-    for line = 0, lines - 1 do
-        g:go_to(line, 0)
-        for column = 0, columns - 1 do
-            g:set_fg_fullcolour(fg[i])
-            g:set_bg_fullcolour(bg[i])
-            print_glyph(g, 33 + (i + frame) % 90)
-            i = i + 1
-        end
-    end
-end
+local print_grid = glyph_grid(columns, lines)
+return function(frame) print_grid(g, frame) end
 )";
 
 void run(const char* driver, int columns, int lines, int frames, int rounds) {
@@ -145,7 +126,7 @@ void run(const char* driver, int columns, int lines, int frames, int rounds) {
         luaL_openlibs(L);
         set_up_basic_tw_libraries(&host);
         set_up_ui_tw_libraries(&host, nullptr);
-        if (luaL_loadstring(L, grid_script) != LUA_OK) {
+        if (luaL_dostring(L, bench::glyph_grid_lua) != LUA_OK || luaL_loadstring(L, grid_script) != LUA_OK) {
             std::printf("script: %s\n", lua_tostring(L, -1));
             return;
         }

@@ -9,6 +9,8 @@
 //
 // Run it under Xvfb (xvfb-run -a build/bench/soak_bench): with SDL's offscreen video driver Mesa's
 // OpenGL grows by about half a megabyte per presented frame whatever the engine does.
+#include "GlyphGridScript.h"
+
 #include <lodepng.h>
 
 #include <signal.h>
@@ -80,7 +82,7 @@ local sqlite3 = require "lsqlite3"
 local seconds = tonumber(arg[1]) or 60
 local columns, lines = 80, 45
 local db, insert, to_worker, from_worker, worker, worker_state  -- the state lives as long as its thread
-local fg, bg = {}, {}
+local print_grid
 local frame = 0
 local started
 
@@ -88,14 +90,7 @@ function zari.load()
     local gr = zari.app:get_standard_graphics_context()
     gr:load_textures_from_glyph_set({ load_from_file = true, filename = "glyphs.png",
         character_base_code = 0, glyph_set_lines = 16, glyph_size = 16, characters_per_line = 16 })
-    for i = 1, columns * lines do
-        local c = zari_cpp.SDL_Color()
-        c.r, c.g, c.b, c.a = (i * 37) % 256, (i * 91) % 256, (i * 13) % 256, 255
-        fg[i] = c
-        local b = zari_cpp.SDL_Color()
-        b.r, b.g, b.b, b.a = (i * 11) % 256, (i * 5) % 256, (i * 71) % 256, 255
-        bg[i] = b
-    end
+    print_grid = glyph_grid(columns, lines)
     db = assert(sqlite3.open(zari_cpp.SaveDataPath("soak.db"):str()))
     db:exec("CREATE TABLE IF NOT EXISTS frames(n INTEGER, at INTEGER, note TEXT)")
     insert = db:prepare("INSERT INTO frames VALUES(?, ?, ?)")
@@ -133,16 +128,7 @@ function zari.draw(g)
     v:SetRect(0, 0, columns * 16, lines * 16)
     v:SetCellSize(16)
     g:set_viewport(v)
-    local i = 1
-    for line = 0, lines - 1 do
-        g:go_to(line, 0)
-        for column = 0, columns - 1 do
-            g:set_fg_fullcolour(fg[i])
-            g:set_bg_fullcolour(bg[i])
-            zari_cpp.print_glyph(g, 33 + (i + frame) % 90)
-            i = i + 1
-        end
-    end
+    print_grid(g, frame)
     for k = 1, 10 do
         to_worker:send({ frame = frame, k = k, name = "cell" .. k, list = { k, k * 2, "x" } })
     end
@@ -204,7 +190,7 @@ int main(int argc, char* argv[]) {
     write(root / "data/scripts/conf.lua", "");
     write(root / "data/scripts/boot.lua", boot_script);
     write(root / "data/scripts/worker.lua", worker_script);
-    write(root / "data/scripts/main.lua", main_script);
+    write(root / "data/scripts/main.lua", std::string(bench::glyph_grid_lua) + main_script);
     write_glyph_sheet(root / "data/graphics/glyphs.png");
 
     const std::string seconds = std::to_string(static_cast<long>(minutes * 60.0));

@@ -114,4 +114,23 @@ private:
     tw::Pixels pixels_;
 };
 
+constexpr SDL_Color red{205, 0, 0, 255};
+constexpr SDL_Color blue{0, 0, 205, 255};
+constexpr SDL_Color green{0, 255, 0, 255};
+
+// A 64 x 64 frame with the 8-pixel test glyphs on page 0 and a viewport of 8-pixel cells over it.
+class PrintingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(r.ok());
+        r.load_test_glyphs(0);
+        Viewport v;
+        v.SetRect(0, 0, 64, 64);
+        v.SetCellSize(8);
+        g().set_viewport(v);
+    }
+    MyGraphics_render& g() { return r.graphics(); }
+    HeadlessRenderer r{64, 64};
+};
+
 }  // namespace test_support

@@ -15,24 +15,12 @@ using test_support::rgb;
 
 namespace {
 
-constexpr SDL_Color red{205, 0, 0, 255};
-constexpr SDL_Color blue{0, 0, 205, 255};
-constexpr SDL_Color green{0, 255, 0, 255};
+using test_support::blue;
+using test_support::green;
+using test_support::red;
 
 // 8-pixel glyphs: a white 6 x 6 square inside each transparent cell.
-class Printing : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(r.ok());
-        r.load_test_glyphs(0);
-        Viewport v;
-        v.SetRect(0, 0, 64, 64);
-        v.SetCellSize(8);
-        g().set_viewport(v);
-    }
-    MyGraphics_render& g() { return r.graphics(); }
-    HeadlessRenderer r{64, 64};
-};
+class Printing : public test_support::PrintingTest {};
 
 TEST_F(Printing, GlyphTakesForegroundColourOverOpaqueBackground) {
     g().print_at_indices(2, 1, 'A', 1, 2, 0.0);  // red on blue at line 1, column 2

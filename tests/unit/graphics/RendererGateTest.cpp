@@ -12,13 +12,11 @@
 
 #include <thread>
 
-using test_support::HeadlessRenderer;
+using test_support::blue;
+using test_support::red;
 using test_support::rgb;
 
 namespace {
-
-constexpr SDL_Color red{205, 0, 0, 255};
-constexpr SDL_Color blue{0, 0, 205, 255};
 
 // The pixel at (x, y) as the renderer holds it now, read without flushing anything.
 test_support::Rgba raw_pixel(SDL_Renderer* renderer, int x, int y) {
@@ -29,19 +27,7 @@ test_support::Rgba raw_pixel(SDL_Renderer* renderer, int x, int y) {
     return {pixels.rgba[i], pixels.rgba[i + 1], pixels.rgba[i + 2], pixels.rgba[i + 3]};
 }
 
-class RendererGate : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(r.ok());
-        r.load_test_glyphs(0);
-        Viewport v;
-        v.SetRect(0, 0, 64, 64);
-        v.SetCellSize(8);
-        g().set_viewport(v);
-    }
-    MyGraphics_render& g() { return r.graphics(); }
-    HeadlessRenderer r{64, 64};
-};
+class RendererGate : public test_support::PrintingTest {};
 
 TEST_F(RendererGate, WhatIsPrintedWhileTheRendererIsOpenIsDrawnAtOnce) {
     g().print_block_at(red, blue, 'A', 1, 1, 0, 0, 0.0, 1.0);

@@ -17,9 +17,9 @@ using test_support::HeadlessRenderer;
 
 namespace {
 
-constexpr SDL_Color red{205, 0, 0, 255};
-constexpr SDL_Color blue{0, 0, 205, 255};
-constexpr SDL_Color green{0, 255, 0, 255};
+using test_support::blue;
+using test_support::green;
+using test_support::red;
 constexpr SDL_Color see_through{0, 0, 205, 100};
 
 struct Scene {
