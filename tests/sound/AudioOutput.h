@@ -16,6 +16,16 @@ namespace sound_test {
 
 inline constexpr int rate = 22050;  // frames per second of the engine's output
 
+// A music change that waited for the old music's fade would hold one frame for about a second; a longest
+// frame under this limit shows that none did. The limit stays well clear of the scheduling noise of a busy
+// test machine (how long frames really take across a change is measured by bench/sound_bench); sanitizer
+// builds, in which the engine runs several times slower, get more room, still far below the stall.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int longest_frame_limit_ms = 400;
+#else
+inline constexpr int longest_frame_limit_ms = 200;
+#endif
+
 // One channel (0 left, 1 right) of an output file.
 inline std::vector<std::int16_t> read_channel(const std::filesystem::path& file, int which) {
     std::ifstream in(file, std::ios::binary);

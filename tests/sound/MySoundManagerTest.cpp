@@ -259,7 +259,7 @@ TEST(SoundManager, MusicChangeFadesTheOldOutThenStartsTheNewWhileFramesKeepComin
         sound.play_music(music.first, 100, 0, 0);
         EXPECT_FALSE(sound.music_change_pending());
         SDL_Delay(300);
-        EXPECT_LT(change_music_in_frames(sound, music.second, 5000), 50u);
+        EXPECT_LT(change_music_in_frames(sound, music.second, 5000), Uint32{sound_test::longest_frame_limit_ms});
         EXPECT_FALSE(sound.music_change_pending());
         SDL_Delay(300);
     }
@@ -294,7 +294,7 @@ TEST(SoundManager, StalledMixingHoldsTheNewMusicBackOnlyUntilTheDeadlineAndNever
     const Uint32 longest = change_music_in_frames(sound, music.second, 4000);
     const Uint32 waited = SDL_GetTicks() - start;
     SDL_UnlockAudioDevice(mixer_device);
-    EXPECT_LT(longest, 50u);
+    EXPECT_LT(longest, Uint32{sound_test::longest_frame_limit_ms});
     EXPECT_FALSE(sound.music_change_pending());
     EXPECT_GE(waited, MySoundManager::music_change_deadline_ms);
     EXPECT_LT(waited, MySoundManager::music_change_deadline_ms + 500);

@@ -60,7 +60,7 @@ TEST(SoundGame, MusicChangeKeepsFramesComingAndAFinalizerMayPlayAtShutDown) {
     EXPECT_THAT(r.out, HasSubstr("finalizer played\n"));
     std::smatch longest;
     ASSERT_TRUE(std::regex_search(r.out, longest, std::regex("longest frame (\\d+) ms"))) << r.out;
-    EXPECT_LT(std::stoi(longest[1]), 50);
+    EXPECT_LT(std::stoi(longest[1]), sound_test::longest_frame_limit_ms);
 
     auto left = sound_test::read_channel(output, 0);
     EXPECT_GT(sound_test::count_near(left, 8000), 2000u);
