@@ -1,6 +1,7 @@
 // EventDispatchTest.cpp: SDL events pushed into the queue reach their zari callbacks in one frame.
 #include "app/GameApplication.h"
 #include "services/Paths.h"
+#include "unit/support/PushEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using test_support::push_key;
+using test_support::push_quit;
 
 const char* recording_main = R"(
 log = {}
@@ -51,15 +55,6 @@ protected:
     void write(const std::string& relative, const std::string& content) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative) << content;
-    }
-    static void push_key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint8 repeat = 0) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.mod = mod;
-        e.key.repeat = repeat;
-        SDL_PushEvent(&e);
     }
     std::vector<std::string> recorded(GameApplication& app) {
         lua_State* L = app.lua_main().get_lua_state();
@@ -109,9 +104,7 @@ TEST_F(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterA
     wheel.type = SDL_MOUSEWHEEL;
     SDL_PushEvent(&wheel);
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    push_quit();
     push_key(SDL_KEYDOWN, 'b', SDL_SCANCODE_B, 0);  // after the quit, still in the batch
 
     GameApplication app;

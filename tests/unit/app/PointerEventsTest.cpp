@@ -4,6 +4,7 @@
 #include "app/GameApplication.h"
 #include "app/GameWindow.h"
 #include "unit/support/InProcessGame.h"
+#include "unit/support/PushEvents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 namespace {
 
 using testing::ElementsAre;
+using test_support::push_button;
+using test_support::push_gesture;
+using test_support::push_motion;
+using test_support::push_quit;
 
 const char* recording_main = R"(
 log = {}
@@ -38,38 +43,6 @@ protected:
         tw::screen().drawable_height = 100;
     }
     void TearDown() override { tw::screen() = saved_; }
-
-    static void push_button(Uint32 type, int x, int y, Uint8 button) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.x = x;
-        e.button.y = y;
-        e.button.button = button;
-        SDL_PushEvent(&e);
-    }
-    static void push_motion(int x, int y, Uint32 state) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.state = state;
-        SDL_PushEvent(&e);
-    }
-    static void push_gesture(Uint16 fingers, float d_theta, float d_dist, float x, float y) {
-        SDL_Event e{};
-        e.type = SDL_MULTIGESTURE;
-        e.mgesture.numFingers = fingers;
-        e.mgesture.dTheta = d_theta;
-        e.mgesture.dDist = d_dist;
-        e.mgesture.x = x;
-        e.mgesture.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void push_quit() {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        SDL_PushEvent(&e);
-    }
 
     tw::ScreenValues saved_;
 };

@@ -8,6 +8,7 @@
 #include "script_api/MazeApi.h"
 #include "script_api/ScriptValueBinding.h"
 #include "unit/support/InProcessGame.h"
+#include "unit/support/PushEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include <string>
 
 namespace {
+
+using test_support::push_button;
+using test_support::push_quit;
 
 class MazeClicks : public testing::Test {
 protected:
@@ -114,15 +118,6 @@ TEST_F(MazeClicks, AMazeWithoutRouterNeverRegisters) {
     EXPECT_EQ(router.clickable_count(), 0u);
 }
 
-void push_button(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.button = SDL_BUTTON_LEFT;
-    SDL_PushEvent(&e);
-}
-
 TEST(MazeClicksFromSdl, PushedMouseEventsReachTheCallbackInCells) {
     const tw::ScreenValues saved = tw::screen();
     tw::screen().window_width = tw::screen().drawable_width = 1000;
@@ -148,9 +143,7 @@ TEST(MazeClicksFromSdl, PushedMouseEventsReachTheCallbackInCells) {
     push_button(SDL_MOUSEBUTTONUP, 61, 200);  // the maze is dropped; nil does not take the event
     push_button(SDL_MOUSEBUTTONDOWN, 61, 72);
     push_button(SDL_MOUSEBUTTONUP, 61, 72);  // no maze any more
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    push_quit();
 
     GameApplication app;
     set_application_instance(&app);

@@ -1,6 +1,7 @@
 // MainThreadLibrariesTest.cpp: what the main state gets after boot: joystick events decoded by
 // scripts in unknown_event, SDL's error functions, the console and event names; other states lack them.
 #include "unit/support/InProcessGame.h"
+#include "unit/support/PushEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +61,7 @@ void push_joystick_events() {
     e.jdevice.which = -7;
     SDL_PushEvent(&e);
 
-    e = {};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    test_support::push_quit();
 }
 
 const char* joystick_main = R"(
@@ -133,9 +132,7 @@ constexpr const char* main_thread_names = R"(
 
 TEST(MainThreadLibraries, OnlyTheMainStateGetsThem) {
     InProcessGame game("function zari.update() zari.lua_main:get_CLI() end");  // ends on the pushed quit
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    test_support::push_quit();
     GameApplication app;
     ASSERT_EQ(game.run(app), 0);
     lua_State* main_state = app.lua_main().get_lua_state();
