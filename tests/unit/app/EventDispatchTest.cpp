@@ -1,18 +1,14 @@
 // EventDispatchTest.cpp: SDL events pushed into the queue reach their zari callbacks in one frame.
 #include "app/GameApplication.h"
-#include "services/Paths.h"
+#include "unit/support/InProcessGame.h"
 #include "unit/support/PushEvents.h"
 
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,48 +30,8 @@ function zari.update(dt) record("update") end
 function zari.quit() record("quit") end
 )";
 
-class EventDispatch : public testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("tw-events-" + std::to_string(::getpid()));
-        write("data/scripts/conf.lua", "");
-        write("data/scripts/boot.lua", "function zari.boot() return 'nogui' end");
-        write("data/scripts/main.lua", recording_main);
-        setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-        SaveDataPath::reset_settings_for_tests();
-        AppResourcePath::override(root.string() + "/");
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    }
-    void TearDown() override {
-        SDL_Quit();
-        AppResourcePath::override("");
-        SaveDataPath::reset_settings_for_tests();
-        fs::remove_all(root);
-    }
-    void write(const std::string& relative, const std::string& content) {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative) << content;
-    }
-    std::vector<std::string> recorded(GameApplication& app) {
-        lua_State* L = app.lua_main().get_lua_state();
-        std::vector<std::string> lines;
-        lua_getglobal(L, "log");
-        for (int i = 1;; ++i) {
-            lua_rawgeti(L, -1, i);
-            if (lua_isnil(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            lines.emplace_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return lines;
-    }
-    fs::path root;
-};
-
-TEST_F(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterAQuit) {
+TEST(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterAQuit) {
+    test_support::InProcessGame game(recording_main);
     push_key(SDL_KEYDOWN, 'a', SDL_SCANCODE_A, KMOD_LSHIFT, 1);
     push_key(SDL_KEYDOWN, 'q', SDL_SCANCODE_Q, KMOD_RGUI);  // Command-Q
     push_key(SDL_KEYDOWN, 'q', SDL_SCANCODE_Q, KMOD_LCTRL);
@@ -108,9 +64,7 @@ TEST_F(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterA
     push_key(SDL_KEYDOWN, 'b', SDL_SCANCODE_B, 0);  // after the quit, still in the batch
 
     GameApplication app;
-    char program[] = "tarnwick";
-    char* argv[] = {program, nullptr};
-    EXPECT_EQ(app.run(1, argv), 0);
+    EXPECT_EQ(game.run(app), 0);
 
     std::vector<std::string> expected = {
         "keypressed 97 4 1 true",
@@ -126,7 +80,7 @@ TEST_F(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterA
         "update",
         "quit",
     };
-    EXPECT_EQ(recorded(app), expected);
+    EXPECT_EQ(test_support::global_strings(app.lua_main().get_lua_state(), "log"), expected);
 }
 
 TEST(GameApplication, FpsTestRefusesRatesBelowOne) {
