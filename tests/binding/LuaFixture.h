@@ -2,6 +2,7 @@
 // read "test:1: ...", and the small classes the binding tests register.
 #pragma once
 
+#include "RunChunk.h"
 #include "script_api/binding/Binding.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +78,7 @@ protected:
     }
 
     // Runs a chunk; returns "" or the error message.
-    std::string run(const std::string& code) {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=test") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            std::string message = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return message;
-        }
-        return "";
-    }
+    std::string run(const std::string& code) { return test_support::run_chunk(L, code); }
 
     // Runs a chunk that must succeed.
     void ok(const std::string& code) { ASSERT_EQ(run(code), "") << code; }

@@ -1,5 +1,6 @@
 // SoundApiTest.cpp: the sound manager as scripts see it: sample tables, checked ids and chunks,
 // read-only device values, the unreachable effect list.
+#include "binding/RunChunk.h"
 #include "script_api/SoundApi.h"
 #include "script_api/binding/Binding.h"
 #include "sound/DiskAudio.h"
@@ -36,14 +37,7 @@ protected:
     }
 
     // Runs a chunk named "test"; returns "" or the error message.
-    std::string run(const std::string& code) {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=test") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return error;
-        }
-        return "";
-    }
+    std::string run(const std::string& code) { return test_support::run_chunk(L, code); }
     double number(const std::string& expression) {
         run("result = " + expression);
         lua_getglobal(L, "result");

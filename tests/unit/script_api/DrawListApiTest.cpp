@@ -2,6 +2,7 @@
 // router with the hit test's strict edges, callbacks that change or destroy what is being walked,
 // lists and elements dying in either order, handles that keep their owner alive, and misuse errors.
 // The hostile cases are meant for the address sanitizer build as much as for the normal one.
+#include "binding/RunChunk.h"
 #include "input/InputRouter.h"
 #include "scene/DrawList.h"
 #include "scene/DrawListOwner.h"
@@ -83,14 +84,7 @@ protected:
         scene_router = nullptr;
     }
 
-    std::string run(const std::string& code) {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=test") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            std::string message = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return message;
-        }
-        return "";
-    }
+    std::string run(const std::string& code) { return test_support::run_chunk(L, code); }
     // The value of a Lua expression as tostring writes it.
     std::string eval(const std::string& expression) {
         run("result__ = tostring(" + expression + ")");

@@ -2,6 +2,7 @@
 // names, for running Lua snippets in tests.
 #pragma once
 
+#include "binding/RunChunk.h"
 #include "script_api/UtilityFunctions.h"
 
 #include <lua.hpp>
@@ -57,14 +58,7 @@ public:
     lua_State* get() const { return L_; }
 
     // Runs a chunk named "test"; returns its error message, or "" when it ran.
-    std::string run(const std::string& chunk) const {
-        if (luaL_loadbuffer(L_, chunk.data(), chunk.size(), "=test") != LUA_OK || lua_pcall(L_, 0, 0, 0) != LUA_OK) {
-            std::string message = lua_tostring(L_, -1);
-            lua_pop(L_, 1);
-            return message;
-        }
-        return "";
-    }
+    std::string run(const std::string& chunk) const { return run_chunk(L_, chunk); }
 
     // The values of a Lua expression list as describe() writes them, or "error: <message>".
     std::string describe(const std::string& expressions) const {
