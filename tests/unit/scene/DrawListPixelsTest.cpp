@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 using test_support::HeadlessRenderer;
+using test_support::red;
 using test_support::rgb;
 
 namespace {
 
-constexpr SDL_Color red{205, 0, 0, 255};
 constexpr SDL_Color white{255, 255, 255, 255};
 
 // 8-pixel cells; every glyph a white 6 x 6 square inside its transparent cell.
