@@ -5,10 +5,9 @@
 // loaded maze.
 #include "scene/MazeDrawList.h"
 #include "scene/PresentationMaze.h"
-#include "script_api/DrawListApi.h"
-#include "script_api/MazeApi.h"
 #include "script_api/binding/Binding.h"
 #include "unit/scene/RecordingGraphics.h"
+#include "unit/script_api/MazeScriptNames.h"
 
 #include <lua.hpp>
 
@@ -138,15 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     luaL_openlibs(L);
     {
         bind::Namespace ns = bind::Namespace::global(L, "zari_cpp");
-        register_maze_classes(ns);
-        ns.function("map_transform", &lua_map_transform)
-            .begin_class<MyGraphics>("MyGraphics")
-            .end_class()
-            .begin_class<SDL_Color>("SDL_Color")
-            .constructor<>()
-            .end_class();
-        register_draw_list_classes(ns);
-        register_maze_ui_members(ns);
+        test_support::register_maze_script_names(ns);
     }
     test_support::RecordingGraphics graphics;
     luaL_dostring(L, "maze = zari_cpp.PresentationMaze(40, 20)");

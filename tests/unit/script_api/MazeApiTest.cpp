@@ -3,10 +3,9 @@
 #include "scene/MazeDrawList.h"
 #include "scene/MazeDrawListAnimatedElement.h"
 #include "scene/PresentationMaze.h"
-#include "script_api/DrawListApi.h"
-#include "script_api/MazeApi.h"
 #include "script_api/binding/Binding.h"
 #include "unit/scene/RecordingGraphics.h"
+#include "unit/script_api/MazeScriptNames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +20,7 @@ protected:
     MazeScripts() {
         luaL_openlibs(L);
         bind::Namespace ns = bind::Namespace::global(L, "zari_cpp");
-        register_maze_classes(ns);
-        ns.function("map_transform", &lua_map_transform);
-        // What the UI members hand out or take, as the UI libraries register them.
-        ns.begin_class<MyGraphics>("MyGraphics")
-            .end_class()
-            .begin_class<SDL_Color>("SDL_Color")
-            .constructor<>()
-            .end_class();
-        register_draw_list_classes(ns);
-        register_maze_ui_members(ns);
+        test_support::register_maze_script_names(ns);
         bind::push_ref(L, static_cast<MyGraphics*>(&graphics));
         lua_setglobal(L, "graphics");
         run("Maze = zari_cpp.PresentationMaze");
