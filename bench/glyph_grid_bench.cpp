@@ -159,7 +159,8 @@ void run(const char* driver, int columns, int lines, int frames, int rounds) {
             best_one_by_one = std::min(best_one_by_one, cpu_ms_per_frame(frames, engine_frame));
         }
         graphics.use_vertex_batches(true);
-        std::printf("%-9s %3d x %-3d  reference %7.2f ms   engine %7.2f ms (%.2fx, %s)   copy by copy %7.2f ms (%.2fx)\n",
+        std::printf("%-9s %3d x %-3d  reference %7.2f ms   engine %7.2f ms (%.2fx, %s)   "
+                    "copy by copy %7.2f ms (%.2fx)\n",
                     driver, columns, lines, best_reference, best_engine, best_engine / best_reference,
                     graphics.draws_vertex_batches() ? "vertex batches" : "copy by copy", best_one_by_one,
                     best_one_by_one / best_reference);

@@ -205,15 +205,13 @@ int RenderBatch::emit_one_by_one() {
     return result;
 }
 
-void RenderBatch::add_copy_vertices(const Copy& c, SDL_Rect texture_size, std::uint8_t alpha) {
+void RenderBatch::add_copy_vertices(const Copy& c, SDL_Rect texture_size, std::uint8_t alpha, SDL_Rect area) {
     SDL_Rect source{};
     if (!SDL_IntersectRect(&c.source, &texture_size, &source)) {
         return;
     }
     const auto x = static_cast<float>(c.destination.x), y = static_cast<float>(c.destination.y);
     const auto w = static_cast<float>(c.destination.w), h = static_cast<float>(c.destination.h);
-    SDL_Rect area{};
-    SDL_RenderGetViewport(renderer_, &area);
     if (!meets(x, y, w, h, static_cast<float>(area.w), static_cast<float>(area.h))) {
         return;
     }
@@ -224,7 +222,8 @@ void RenderBatch::add_copy_vertices(const Copy& c, SDL_Rect texture_size, std::u
 }
 
 int RenderBatch::draw_run(SDL_Texture* texture) {
-    int result = SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+    const int count = static_cast<int>(vertices_.size());
+    int result = SDL_RenderGeometry(renderer_, texture, vertices_.data(), count, nullptr, 0);
     vertices_.clear();
     return result;
 }
@@ -243,6 +242,8 @@ int RenderBatch::emit_geometry() {
     }
 
     int result = 0;              // of the last draw call
+    SDL_Rect area{};             // the viewport: copies that miss it are not drawn
+    SDL_RenderGetViewport(renderer_, &area);
     SDL_Texture* run = nullptr;  // the texture of the copies in vertices_
     SDL_Rect run_size{};
     Uint8 run_alpha = 255;       // its alpha modulation as a copy drawn now would find it
@@ -270,7 +271,7 @@ int RenderBatch::emit_geometry() {
             }
         }
         const bool own_alpha = c.modulation.a != 255;  // the dim print: this alpha, then the texture's is 255
-        add_copy_vertices(c, run_size, own_alpha ? c.modulation.a : run_alpha);
+        add_copy_vertices(c, run_size, own_alpha ? c.modulation.a : run_alpha, area);
         if (own_alpha && run_alpha != 255) {
             SDL_SetTextureAlphaMod(run, 255);
             run_alpha = 255;

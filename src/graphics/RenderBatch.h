@@ -83,8 +83,9 @@ private:
     int emit_one_by_one();
     int emit_geometry();
     int draw_copy(const Copy& copy);
-    // Adds the copy's two triangles to the current run, unless SDL would draw nothing for it.
-    void add_copy_vertices(const Copy& copy, SDL_Rect texture_size, std::uint8_t alpha);
+    // Adds the copy's two triangles to the current run, unless SDL would draw nothing for it (its
+    // source misses the texture, or its destination the viewport `area`).
+    void add_copy_vertices(const Copy& copy, SDL_Rect texture_size, std::uint8_t alpha, SDL_Rect area);
     int draw_run(SDL_Texture* texture);  // the vertices gathered, as one call
     void mark_copied(const SDL_Rect& area);
     template <class Visit>

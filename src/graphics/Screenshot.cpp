@@ -32,7 +32,8 @@ std::string capture_screenshot(MyGraphics_render& graphics, const std::string& r
     }
     tw::Pixels pixels;
     std::string error;
-    if (!graphics.with_renderer([&](SDL_Renderer* renderer) { return tw::read_renderer_pixels(renderer, pixels, error); })) {
+    auto read = [&](SDL_Renderer* renderer) { return tw::read_renderer_pixels(renderer, pixels, error); };
+    if (!graphics.with_renderer(read)) {
         return error;
     }
     // A surface header over the pixels read, for the one PNG writer.

@@ -40,7 +40,8 @@ bool must_refuse(lua_State* L, int idx, int depth, std::set<const void*>& path, 
         if (carried_key(lua_type(L, -2))) {
             if (lua_type(L, -2) == LUA_TNUMBER) {
                 const double k = std::trunc(lua_tonumber(L, -2));
-                refuse = !(k >= std::numeric_limits<std::int32_t>::min() && k <= std::numeric_limits<std::int32_t>::max());
+                using limits = std::numeric_limits<std::int32_t>;
+                refuse = !(k >= limits::min() && k <= limits::max());
             }
             if (!refuse) {
                 refuse = must_refuse(L, -1, depth + 1, path, nodes);

@@ -23,7 +23,8 @@ test_support::Rgba raw_pixel(SDL_Renderer* renderer, int x, int y) {
     tw::Pixels pixels;
     std::string error;
     EXPECT_TRUE(tw::read_renderer_pixels(renderer, pixels, error)) << error;
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) + static_cast<std::size_t>(x)) * 4;
+    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) + static_cast<std::size_t>(x)) *
+                   std::size_t{4};
     return {pixels.rgba[i], pixels.rgba[i + 1], pixels.rgba[i + 2], pixels.rgba[i + 3]};
 }
 
@@ -40,7 +41,8 @@ TEST_F(RendererGate, WhatIsPrintedWhileTheRendererIsOpenIsDrawnAtOnce) {
     });
     EXPECT_EQ(r.pixel(8 + 3, 8 + 3), rgb(0, 255, 0)) << "a glyph printed inside the gate was drawn after it closed";
     g().print_block_at(red, blue, 'A', 1, 1, 2, 2, 0.0, 1.0);
-    EXPECT_EQ(raw_pixel(r.renderer(), 16 + 3, 16 + 3), rgb(0, 0, 0)) << "printing after the gate closed is deferred again";
+    EXPECT_EQ(raw_pixel(r.renderer(), 16 + 3, 16 + 3), rgb(0, 0, 0))
+        << "printing after the gate closed is deferred again";
 }
 
 TEST_F(RendererGate, ScriptsHandingOverTheRendererOrATextureFindDeferredDrawingDone) {

@@ -41,7 +41,8 @@ const Scene scenes[] = {
     {"grid", [](MyGraphics_render& g) { grid(g, 0, 0, 8, 8); }},
     {"overlap", [](MyGraphics_render& g) {
          for (int i = 0; i < 6; ++i) {
-             g.print_block_at(red, blue, 'A', 1, 1, 0.5f * static_cast<float>(i), 0.5f * static_cast<float>(i), 0.0, 1.0);
+             const float at = 0.5f * static_cast<float>(i);
+             g.print_block_at(red, blue, 'A', 1, 1, at, at, 0.0, 1.0);
              g.print_block_at(green, red, 'B', 1, 1, 3, 0.25f * static_cast<float>(i), 0.0, 1.5);
          }
      }},
@@ -142,7 +143,8 @@ TEST_P(VertexBatches, DrawTheSamePixelsAsCopyByCopy) {
     EXPECT_EQ(differing, 0u) << "first at x " << first % 64 << ", y " << first / 64;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, VertexBatches, testing::ValuesIn(scenes), [](const testing::TestParamInfo<Scene>& scene) {
+INSTANTIATE_TEST_SUITE_P(Scenes, VertexBatches, testing::ValuesIn(scenes),
+                         [](const testing::TestParamInfo<Scene>& scene) {
     std::string name;
     for (const char* c = scene.param.name; *c; ++c) {
         if (std::isalnum(static_cast<unsigned char>(*c))) {
