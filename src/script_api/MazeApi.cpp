@@ -37,10 +37,7 @@ tw::InputRouter* router_for(lua_State* L) {
     if (app == nullptr) {
         return nullptr;
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-    lua_State* main_thread = lua_tothread(L, -1);
-    lua_pop(L, 1);
-    return main_thread == app->lua_main().get_lua_state() ? &app->input_router() : nullptr;
+    return bind::main_thread(L) == app->lua_main().get_lua_state() ? &app->input_router() : nullptr;
 }
 
 // PresentationMaze(requested_width, requested_height)

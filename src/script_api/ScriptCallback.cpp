@@ -54,13 +54,6 @@ std::shared_ptr<StateLife> state_life(lua_State* L) {
     return sentinel->life;
 }
 
-lua_State* main_thread_of(lua_State* L) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-    lua_State* main = lua_tothread(L, -1);
-    lua_pop(L, 1);
-    return main;
-}
-
 }  // namespace
 
 struct ScriptValue::Held {
@@ -109,7 +102,7 @@ ScriptValue script_value_at(lua_State* L, int idx) {
     }
     auto held = std::make_shared<ScriptValue::Held>();
     held->life = state_life(L);
-    held->main = main_thread_of(L);
+    held->main = bind::main_thread(L);
     lua_pushvalue(L, idx);
     held->ref = luaL_ref(L, LUA_REGISTRYINDEX);
     return ScriptValueAccess::make(std::move(held));
@@ -123,7 +116,7 @@ ScriptValue pop_script_value(lua_State* L) {
 
 namespace {
 
-bool same_state(const ScriptValue::Held& held, lua_State* L) { return main_thread_of(L) == held.main; }
+bool same_state(const ScriptValue::Held& held, lua_State* L) { return bind::main_thread(L) == held.main; }
 
 }  // namespace
 

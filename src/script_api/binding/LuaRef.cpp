@@ -3,14 +3,14 @@
 
 namespace bind {
 
-namespace {
-
 lua_State* main_thread(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
     lua_State* main = lua_tothread(L, -1);
     lua_pop(L, 1);
     return main;
 }
+
+namespace {
 
 // Message handler: keeps the error value's text and the traceback apart, as {text, traceback}.
 int traceback_handler(lua_State* L) {

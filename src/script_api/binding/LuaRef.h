@@ -18,6 +18,9 @@
 
 namespace bind {
 
+// The main thread of L's state, the same for every coroutine of that state.
+lua_State* main_thread(lua_State* L);
+
 // Thrown when a call through a LuaRef fails: what() is the Lua error value as text (tostring's
 // conversion), traceback() the stack at the point of the error.
 class LuaException : public std::exception {
