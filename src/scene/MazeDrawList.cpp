@@ -71,26 +71,55 @@ void MazeDrawList::remove_first(const MazeDrawListElement* element) {
 
 void MazeDrawList::remove_all(const MazeDrawListElement* element) { std::erase(elements_, element); }
 
-void MazeDrawList::draw_entries(MyGraphics& graphics, int minimum_layer, int highest_layer, bool transparent,
-                                float line, float column) {
+namespace {
+
+void begin_cell(MyGraphics& graphics, bool transparent) {
     if (transparent) {
         graphics.set_bg_transparent();
     } else {
         graphics.set_bg_opaque();
     }
+}
+
+// Prints one entry if its layer lies in range; false once the layer is above the range, which ends
+// the walk over an ascending list. Only the first entry may paint the background.
+template <class Print>
+bool draw_entry(MyGraphics& graphics, int layer, int minimum_layer, int highest_layer, Print print) {
+    if (layer > highest_layer) {
+        return false;
+    }
+    if (layer >= minimum_layer) {
+        print();
+    }
+    graphics.set_bg_transparent();
+    return true;
+}
+
+}  // namespace
+
+void MazeDrawList::draw_entries(MyGraphics& graphics, int minimum_layer, int highest_layer, bool transparent,
+                                float line, float column) {
+    begin_cell(graphics, transparent);
     if (elements_.empty() && draw_empty_) {
         graphics.print_block_at_current(' ', 1, 1, line, column, 0.0);
     }
     // Drawing runs no script, so the entries cannot change during this walk.
     for (MazeDrawListElement* element : elements_) {
-        if (element->layer() > highest_layer) {
-            break;
-        }
-        if (element->layer() >= minimum_layer) {
+        const auto print = [&] {
             graphics.print_block_at_current(element->current_glyph(), element->width(), element->height(), line,
                                             column, element->angle());
+        };
+        if (!draw_entry(graphics, element->layer(), minimum_layer, highest_layer, print)) {
+            break;
         }
-        graphics.set_bg_transparent();
     }
+    graphics.set_bg_opaque();
+}
+
+void MazeDrawList::draw_single(MyGraphics& graphics, int glyph, int layer, int minimum_layer, int highest_layer,
+                               bool transparent, float line, float column) {
+    begin_cell(graphics, transparent);
+    draw_entry(graphics, layer, minimum_layer, highest_layer,
+               [&] { graphics.print_block_at_current(glyph, 1, 1, line, column, 0.0); });
     graphics.set_bg_opaque();
 }

@@ -73,6 +73,9 @@ public:
     // list paints just the background when draw_empty is on.
     void draw_entries(MyGraphics& graphics, int minimum_layer, int highest_layer, bool transparent, float line,
                       float column);
+    // Draws what a list holding one static element (glyph, layer, 1 x 1, angle 0) would draw.
+    static void draw_single(MyGraphics& graphics, int glyph, int layer, int minimum_layer, int highest_layer,
+                            bool transparent, float line, float column);
 
     void set_draw_empty(bool on) { draw_empty_ = on; }
     bool draw_empty() const { return draw_empty_; }

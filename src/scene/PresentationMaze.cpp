@@ -4,6 +4,7 @@
 
 #include "app/Diagnostics.h"
 #include "graphics/Colour.h"
+#include "graphics/LiveElementCounters.h"
 #include "input/InputRouter.h"
 #include "scene/MapUtils.h"
 #include "scene/MazeMessages.h"
@@ -59,15 +60,43 @@ void PresentationMaze::delete_base_elements() {
     for (auto& line : cells_.base_elements) {
         line.fill(nullptr);
     }
+    cells_.compact_present.reset();
+    tw::live_element_counters().maze_elements -= compact_count_;
+    compact_count_ = 0;
+}
+
+// ---- compact base glyphs ----
+
+PresentationMaze::CompactBase* PresentationMaze::compact_base(int line, int column) {
+    return cells_.compact_present[cell_index(line, column)] ? &cells_.compact_bases[line][column] : nullptr;
+}
+
+void PresentationMaze::set_compact_base(int line, int column, int glyph, int layer) {
+    if (!cells_.compact_present[cell_index(line, column)]) {
+        cells_.compact_present.set(cell_index(line, column));
+        ++compact_count_;
+        ++tw::live_element_counters().maze_elements;
+    }
+    cells_.compact_bases[line][column] = {glyph, layer};
+}
+
+void PresentationMaze::drop_compact_base(int line, int column) {
+    cells_.compact_present.reset(cell_index(line, column));
+    --compact_count_;
+    --tw::live_element_counters().maze_elements;
 }
 
 // ---- loading ----
 
 void PresentationMaze::load_glyph(int line, int column, int glyph) {
     require_unloaded(line, column);
-    if (glyph != blank_glyph) {
-        cells_.base_elements[line][column] =
-            &glyph_store_.emplace_back(&cell_list(line, column), glyph, static_cell_layer, 0.0);
+    if (glyph == blank_glyph) {
+        return;
+    }
+    if (MazeDrawList* list = cells_.lists[line][column]) {  // script elements stay where they are
+        cells_.base_elements[line][column] = &glyph_store_.emplace_back(list, glyph, static_cell_layer, 0.0);
+    } else {
+        set_compact_base(line, column, glyph, static_cell_layer);
     }
 }
 
@@ -92,17 +121,37 @@ void PresentationMaze::check(int line, int column) const {
     }
 }
 
-MazeDrawListElement* PresentationMaze::checked_base(int line, int column) {
-    check(line, column);
+MazeDrawListElement* PresentationMaze::base_as_element(int line, int column) {
+    if (compact_base(line, column) != nullptr) {
+        cell_list(line, column);  // makes the element
+    }
     return cells_.base_elements[line][column];
 }
 
+const MazeDrawListElement* PresentationMaze::base_element(int line, int column) {
+    return base_as_element(line, column);
+}
+
+MazeDrawListElement* PresentationMaze::checked_base(int line, int column) {
+    check(line, column);
+    return base_as_element(line, column);
+}
+
 int PresentationMaze::get_glyph(int line, int column) {
-    MazeDrawListElement* base = checked_base(line, column);
+    check(line, column);
+    if (const CompactBase* compact = compact_base(line, column)) {
+        return compact->glyph;
+    }
+    MazeDrawListElement* base = cells_.base_elements[line][column];
     return base != nullptr ? base->current_glyph() : blank_glyph;
 }
 
 void PresentationMaze::set_glyph(int line, int column, int glyph, int layer, int width, int height) {
+    check(line, column);
+    if (width == 1 && height == 1 && cells_.lists[line][column] == nullptr) {
+        set_compact_base(line, column, glyph, layer);  // a cell without a list has no other element
+        return;
+    }
     MazeDrawListElement* base = checked_base(line, column);
     if (base != nullptr) {
         base->update_glyph(glyph);
@@ -117,18 +166,28 @@ void PresentationMaze::set_glyph(int line, int column, int glyph, int layer, int
 }
 
 void PresentationMaze::update_glyph(int line, int column, int glyph) {
-    if (MazeDrawListElement* base = checked_base(line, column)) {
+    check(line, column);
+    if (CompactBase* compact = compact_base(line, column)) {
+        compact->glyph = glyph;
+    } else if (MazeDrawListElement* base = cells_.base_elements[line][column]) {
         base->update_glyph(glyph);
     }
 }
 
 void PresentationMaze::update_layer(int line, int column, int layer) {
-    if (MazeDrawListElement* base = checked_base(line, column)) {
+    check(line, column);
+    if (CompactBase* compact = compact_base(line, column)) {
+        compact->layer = layer;  // the only entry: its place in the list cannot change
+    } else if (MazeDrawListElement* base = cells_.base_elements[line][column]) {
         base->set_layer(layer);
     }
 }
 
 void PresentationMaze::set_rotation(int line, int column, double angle) {
+    check(line, column);
+    if (compact_base(line, column) != nullptr && angle == 0.0 && !std::signbit(angle)) {
+        return;  // compact glyphs are unrotated already
+    }
     if (MazeDrawListElement* base = checked_base(line, column)) {
         base->set_angle(angle);
     }
@@ -146,7 +205,7 @@ void PresentationMaze::require_in_grid(int line, int column) {
 // not be freed alone.
 void PresentationMaze::require_unloaded(int line, int column) const {
     require_in_grid(line, column);
-    if (cells_.base_elements[line][column] != nullptr) {
+    if (cells_.base_elements[line][column] != nullptr || cells_.compact_present[cell_index(line, column)]) {
         throw std::logic_error(messages::cell_loaded_twice);
     }
 }
@@ -156,6 +215,11 @@ MazeDrawList& PresentationMaze::cell_list(int line, int column) {
     if (list == nullptr) {
         list = &list_store_.emplace_back();
         list->set_draw_empty(draw_empty_);
+        if (const CompactBase* compact = compact_base(line, column)) {
+            const CompactBase made = *compact;
+            drop_compact_base(line, column);
+            cells_.base_elements[line][column] = &glyph_store_.emplace_back(list, made.glyph, made.layer, 0.0);
+        }
     }
     return *list;
 }

@@ -5,7 +5,15 @@
 // part. Every cell has an element list, colours, a view layer (the highest element layer drawn) and a
 // line-of-sight pass mask. Most cells of a real level hold nothing but their base glyph or nothing at
 // all, so the per-cell arrays are small values and a cell's element list is made only when the cell
-// first gets an element (or a script asks for the list); an empty cell costs 27 bytes.
+// first gets an element (or a script asks for the list); an empty cell costs 35 bytes.
+//
+// A static base glyph of size 1 x 1 and angle 0 in a cell without a list is kept compact, as a glyph
+// and a layer in the per-cell arrays, and drawn as a list holding only that element would be drawn:
+// a list, its entry buffer and an element would cost about 150 bytes more per cell, which for a
+// maze with a glyph in every cell is most of its memory. The compact glyph becomes a real element
+// in a new list as soon as the cell's list is made (a script asks for it, a script element or an
+// animation goes there) or the glyph gets a size or an angle; from then on the cell is what it
+// would have been had the element existed from the start. Compact glyphs count as maze elements.
 //
 // The presentation owns the base elements it makes (loading, set_glyph); elements that scripts add to
 // a cell list or to the mobs list belong to their userdata and are detached when the lists die.
@@ -26,6 +34,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -107,30 +117,48 @@ public:
     const Viewport& viewport() const { return viewport_; }
     bool hexagonal() const { return hexagonal_; }
     std::uint16_t pass_mask(int line, int column) const { return cells_.pass_masks[line][column]; }
-    const MazeDrawListElement* base_element(int line, int column) const {
-        return cells_.base_elements[line][column];
-    }
+    // For inspection: the cell's base element, made from its compact glyph first if need be.
+    const MazeDrawListElement* base_element(int line, int column);
 
 private:
     template <class T>
     using Grid = std::array<std::array<T, grid_columns>, grid_lines>;
 
-    // The per-cell arrays, about 2.7 MB, inside the object: a script's presentation lives in its
-    // userdata, so the collector sees what it costs.
+    // A static base glyph kept without an element: size 1 x 1, angle 0, the only entry of its cell.
+    struct CompactBase {
+        std::int32_t glyph;
+        std::int32_t layer;
+    };
+
+    // The per-cell arrays, about 3.5 MB (the compact glyphs' pages only once used), inside the object: a
+    // script's presentation lives in its userdata, so the collector sees what it costs.
     struct Cells {
         Grid<MazeDrawList*> lists{};  // made on first use, kept in list_store_
         Grid<MazeDrawListElement*> base_elements{};  // kept in the element stores
+        // Read only where compact_present is set, so left uninitialised: unused pages stay unmapped.
+        Grid<CompactBase> compact_bases;
+        std::bitset<std::size_t{grid_lines} * grid_columns> compact_present;  // never with a list
         tw::MazeViewLayers view_layers;
         Grid<SDL_Color> bg_colours;
         Grid<std::uint8_t> fg_colours;  // simple colours
         tw::PassMaskGrid pass_masks;
     };
 
-    // Fatal for cells outside the loaded maze, with check's log lines.
+    // Fatal for cells outside the loaded maze, with check's log lines. A compact glyph is made an
+    // element first.
     MazeDrawListElement* checked_base(int line, int column);
+    MazeDrawListElement* base_as_element(int line, int column);
+    // The cell's compact glyph, or null.
+    CompactBase* compact_base(int line, int column);
+    void set_compact_base(int line, int column, int glyph, int layer);
+    void drop_compact_base(int line, int column);
     // Throws std::out_of_range outside the grid.
     static void require_in_grid(int line, int column);
     void require_unloaded(int line, int column) const;
+    static std::size_t cell_index(int line, int column) {
+        return static_cast<std::size_t>(line) * grid_columns + static_cast<std::size_t>(column);
+    }
+    // Makes the list on first use, with the compact glyph as its element.
     MazeDrawList& cell_list(int line, int column);
     void apply_cell_size(const tw::CellSizing& sizing);
 
@@ -141,6 +169,7 @@ private:
     std::deque<MazeDrawList> list_store_;
     std::deque<MazeDrawListElement> glyph_store_;
     std::deque<MazeDrawListAnimatedElement> animation_store_;
+    int compact_count_ = 0;
     DrawList mobs_;
     MazeDrawList empty_list_;  // stands in for cells whose list was never made
     tw::InputRouter* router_;

@@ -71,8 +71,13 @@ void PresentationMaze::draw_cell(MyGraphics& graphics, int line, int column, int
     }
     graphics.set_fg_colour(cells_.fg_colours[line][column]);
     graphics.set_bg_fullcolour(cells_.bg_colours[line][column]);
-    MazeDrawList* list = cells_.lists[line][column];
-    (list != nullptr ? *list : empty_list_)
-        .draw_entries(graphics, minimum_layer, view_layer, force_transparent || hexagonal_, line_position,
-                      column_position);
+    const bool transparent = force_transparent || hexagonal_;
+    if (MazeDrawList* list = cells_.lists[line][column]) {
+        list->draw_entries(graphics, minimum_layer, view_layer, transparent, line_position, column_position);
+    } else if (const CompactBase* compact = compact_base(line, column)) {
+        MazeDrawList::draw_single(graphics, compact->glyph, compact->layer, minimum_layer, view_layer, transparent,
+                                  line_position, column_position);
+    } else {
+        empty_list_.draw_entries(graphics, minimum_layer, view_layer, transparent, line_position, column_position);
+    }
 }
