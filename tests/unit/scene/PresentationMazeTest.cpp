@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -235,6 +236,68 @@ TEST(PresentationMaze, ReloadingKeepsElementsThatScriptsAdded) {
     EXPECT_EQ(g.codes(), (std::vector<int>{32, 32, 32, 'B', 'i'}));  // both of cell (1, 1), in layer order
     maze.reset();  // the item outlives its list, detached
     EXPECT_EQ(item->list(), nullptr);
+}
+
+// A static base glyph is kept without an element until its cell list is made; reading, editing and
+// drawing must not tell the two apart. One maze has every list made up front, the other none.
+TEST(PresentationMaze, BaseGlyphsBehaveAlikeWithOrWithoutTheirCellList) {
+    auto compact = filled_maze(3, 4);
+    auto listed = filled_maze(3, 4);
+    for (int line = 0; line < 3; ++line) {
+        for (int column = 0; column < 4; ++column) listed->get_maze_draw_list(line, column);
+    }
+    const auto edit = [](PresentationMaze& maze) {
+        maze.update_layer(0, 1, 50);
+        maze.update_glyph(0, 2, 'z');
+        maze.set_glyph(1, 0, 'q', 7, 1, 1);
+        maze.set_rotation(1, 1, 0.0);
+        maze.set_glyph(1, 2, 'w', 100, 2, 1);
+        maze.set_rotation(2, 0, 90.0);
+        maze.update_layer(2, 1, 40000);  // above the default view layer
+        maze.set_view_layer(2, 2, 99);   // below the base layer
+    };
+    edit(*compact);
+    edit(*listed);
+    // Script elements of equal layer go before the base glyph, also when the list comes late.
+    MazeDrawListElement before_compact(&compact->get_maze_draw_list(0, 1), '+', 50, 0.0);
+    MazeDrawListElement before_listed(&listed->get_maze_draw_list(0, 1), '+', 50, 0.0);
+
+    const auto drawing = [](PresentationMaze& maze) {
+        Graphics g;
+        maze.print(g);
+        for (int column = 0; column < 4; ++column) {  // as occlusion redraws cells over a mob
+            maze.draw_cell(g, 0, column, 60, 32767, true, 0.5f, static_cast<float>(column));
+        }
+        maze.set_render_option(2);
+        maze.print(g);
+        maze.set_render_option(3);
+        return g.prints;
+    };
+    const std::vector<RecordingGraphics::Print> expected = drawing(*listed);
+    const std::vector<RecordingGraphics::Print> actual = drawing(*compact);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& a = actual[i];
+        const auto& e = expected[i];
+        EXPECT_EQ(std::tie(a.code, a.width, a.height, a.line, a.column, a.angle, a.transparent),
+                  std::tie(e.code, e.width, e.height, e.line, e.column, e.angle, e.transparent))
+            << "print " << i;
+        EXPECT_EQ(std::tie(a.fg.r, a.fg.g, a.fg.b, a.bg.r, a.bg.g, a.bg.b, a.bg.a),
+                  std::tie(e.fg.r, e.fg.g, e.fg.b, e.bg.r, e.bg.g, e.bg.b, e.bg.a))
+            << "print " << i;
+    }
+    for (int line = 0; line < 3; ++line) {
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(compact->get_glyph(line, column), listed->get_glyph(line, column)) << line << ", " << column;
+        }
+    }
+    EXPECT_EQ(compact->base_element(0, 1)->layer(), 50);
+
+    // Compact glyphs count as maze elements and leave the count with the reload that drops them.
+    const int live = tw::live_element_counters().maze_elements.load();
+    compact->delete_base_elements();
+    listed->delete_base_elements();
+    EXPECT_EQ(tw::live_element_counters().maze_elements.load(), live - 24);
 }
 
 TEST(PresentationMaze, AnimatedCellsShowTheirFrames) {
