@@ -12,9 +12,6 @@ using testing::HasSubstr;
 
 namespace {
 
-// boot keeps the application so that main.lua can prepare thread states with it.
-const char* boot_script = "function zari.boot(app) APP = app return 'nogui' end";
-
 // Functions that the thread states offer, and a helper in the main state that makes one.
 const char* worker_script = R"(
 function zari.seven() return 7 end
@@ -43,7 +40,7 @@ end
 // Runs a game whose zari.load is main_body.
 RunResult run_game(const std::string& main_body) {
     GameFixture game;
-    game.file("scripts/boot.lua", boot_script);
+    game.keeping_app("APP");  // main.lua prepares thread states with it
     game.file("scripts/worker.lua", worker_script);
     game.file("scripts/main.lua", std::string(main_prelude) + "function zari.load()\n" + main_body + "\nend\n");
     return game.run();

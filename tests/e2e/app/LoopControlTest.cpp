@@ -11,8 +11,6 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr const char* boot_keeping_app = "function zari.boot(app) game_app = app return 'nogui' end";
-
 TEST(LoopControl, QuitMainLoopEndsTheLoopAfterTheCurrentFrameAndQuitRuns) {
     struct Case {
         bool verbose;
@@ -24,7 +22,7 @@ TEST(LoopControl, QuitMainLoopEndsTheLoopAfterTheCurrentFrameAndQuitRuns) {
     };
     for (const Case& c : cases) {
         GameFixture game;
-        game.file("scripts/boot.lua", boot_keeping_app);
+        game.keeping_app("game_app");
         game.file("scripts/main.lua", std::string("game_app:verbose_engine(") + (c.verbose ? "true" : "false") + ")\n" +
                                           R"(
             local frames = 0
@@ -69,7 +67,7 @@ TEST(LoopControl, FinalizersRunAtShutDownMayStillUseTheGraphicsContext) {
 
 TEST(LoopControl, SettingUpANilLuaStateIsFatal) {
     GameFixture game;
-    game.file("scripts/boot.lua", boot_keeping_app);
+    game.keeping_app("game_app");
     game.file("scripts/main.lua", "function zari.load() game_app:setup_tw_lua_state(nil) end");
     RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(43)) << r.describe();

@@ -163,7 +163,7 @@ TEST(Console, OnlyOneConsoleReadsStandardInput) {
 
 TEST(Console, EndOfInputIsReportedOnceAndTheGameGoesOn) {
     GameFixture game;
-    game.file("scripts/boot.lua", "function zari.boot(app) game_app = app return 'nogui' end");
+    game.keeping_app("game_app");
     game.file("scripts/main.lua", R"(
         frame = 0
         function zari.load()

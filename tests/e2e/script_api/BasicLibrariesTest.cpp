@@ -69,7 +69,7 @@ TEST(BasicLibraries, ThreadStatesGetTheBasicNamesOnly) {
         zari_cpp.run_zari_function_if_exists(worker, "report", 0, 0)
         print("main:", zari.lua_main ~= nil, zari_cpp.SDL_SetError ~= nil)
         os.exit(0))");
-    game.file("scripts/boot.lua", "function zari.boot(app) zari.app_for_setup = app return 'nogui' end");
+    game.keeping_app("zari.app_for_setup");
     RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out, "worker:\tcomplete\nmain:\ttrue\ttrue\n");
@@ -91,7 +91,7 @@ TEST(BasicLibraries, StagingInAnotherStateRefusesWhatItsStackCannotTake) {
         zari_cpp.LuaMain_push_number(worker, 2)
         print(zari_cpp.run_zari_function_if_exists(worker, "sum", 2, 0))
         os.exit(0))");
-    game.file("scripts/boot.lua", "function zari.boot(app) zari.app_for_setup = app return 'nogui' end");
+    game.keeping_app("zari.app_for_setup");
     RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     std::string at = (game.data_dir() / "scripts/main.lua").string() + ":5: ";

@@ -139,6 +139,10 @@ GameFixture& GameFixture::fixture(const std::string& name) {
     return *this;
 }
 
+GameFixture& GameFixture::keeping_app(const std::string& global) {
+    return file("scripts/boot.lua", "function zari.boot(app) " + global + " = app return 'nogui' end");
+}
+
 GameFixture& GameFixture::windowed() {
     return file("scripts/boot.lua", R"(
 function zari.boot(app)

@@ -56,6 +56,9 @@ public:
     // Replaces scripts/boot.lua with one that starts video, creates the game window and a renderer on SDL's
     // default driver, and hands it to the application.
     GameFixture& windowed();
+    // Replaces scripts/boot.lua with a "nogui" one that keeps the application in `global` (a Lua name such
+    // as "game_app" or "zari.app_for_setup"), for scripts that call the application's methods.
+    GameFixture& keeping_app(const std::string& global);
     // Writes <save folder>/<relative>, the engine's save data for the default organisation and application.
     GameFixture& save_file(const std::string& relative, const std::string& content);
 
