@@ -1,6 +1,7 @@
 // MouseTargetTest.cpp: the hit tests of the three shapes as tables of points, and targets made by
 // scripts: the callback and its arguments, drag filters, registry and collection, the failures.
 #include "app/GameApplication.h"
+#include "binding/RunChunk.h"
 #include "app/LuaMain.h"
 #include "input/InputRouter.h"
 #include "input/MouseTarget.h"
@@ -63,10 +64,7 @@ protected:
             "function record(...) local p = {} for i = 1, select('#', ...) do p[i] = tostring((select(i, ...))) end "
             "log[#log + 1] = table.concat(p, ' ') end");
     }
-    void run(const std::string& chunk) {
-        ASSERT_EQ(luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test"), LUA_OK) << lua_tostring(L, -1);
-        ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK) << lua_tostring(L, -1);
-    }
+    void run(const std::string& chunk) { ASSERT_EQ(test_support::run_chunk(L, chunk), "") << chunk; }
     std::string error_of(const std::string& chunk) {
         luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test");
         std::string message = lua_pcall(L, 0, 0, 0) == LUA_OK ? "(no error)" : lua_tostring(L, -1);

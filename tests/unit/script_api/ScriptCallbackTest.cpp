@@ -1,5 +1,6 @@
 // ScriptCallbackTest.cpp: holding and calling script values from engine code: arguments, truth of the
 // result, errors, values made in coroutines, values that outlive their owner or their state.
+#include "binding/RunChunk.h"
 #include "script_api/ScriptCallback.h"
 #include "script_api/ScriptValueBinding.h"
 
@@ -7,7 +8,6 @@
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -56,10 +56,7 @@ protected:
             lua_close(L);
         }
     }
-    void run(const char* chunk) {
-        ASSERT_EQ(luaL_loadbuffer(L, chunk, std::strlen(chunk), "=test"), LUA_OK) << lua_tostring(L, -1);
-        ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK) << lua_tostring(L, -1);
-    }
+    void run(const char* chunk) { ASSERT_EQ(test_support::run_chunk(L, chunk), "") << chunk; }
     ScriptValue global(const char* name) {
         lua_getglobal(L, name);
         ScriptValue value = tw::script_value_at(L, -1);
