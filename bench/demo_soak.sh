@@ -3,6 +3,7 @@
 # engine's frame pacing on and scripted input (a walk across the cellar and back, again and again,
 # key presses, button presses), and prints the engine's resident memory once a minute. After a
 # five-minute warm-up the resident size should stay flat; the last line gives the change since then.
+# Each line also shows the Lua heap of the game's own state, so growth there tells itself apart.
 #
 # Needs Xvfb (package xvfb) and the build in build/. The game runs from a copy in a temporary folder,
 # its save data there too.
@@ -22,6 +23,10 @@ local demo_update = zari.update
 function zari.update(dt)
     demo_update(dt)
     frames = frames + 1
+    if frames % 6000 == 0 then  -- about once a minute: the Lua heap, to tell its growth from the engine's
+        print(string.format("lua heap %d kB", collectgarbage("count")))
+        io.stdout:flush()
+    end
     if demo.state() ~= "playing" then
         zari.keypressed(zari.SDL_Keycode.SDLK_n)  -- a saved game offered, or the game won or lost: anew
     elseif frames % 300 == 0 then
@@ -52,7 +57,7 @@ for minute in $(seq 1 "$minutes"); do
     sleep 60
     kill -0 "$engine" 2>/dev/null || { echo "the game ended early:"; tail "$work/out.log"; exit 1; }
     now=$(rss)
-    echo "minute $minute: resident ${now} kB"
+    echo "minute $minute: resident ${now} kB, $(grep 'lua heap' "$work/out.log" | tail -n 1)"
     if [ "$minute" -eq "$warm_up" ] || { [ "$warm_up" -eq 0 ] && [ "$minute" -eq 1 ]; }; then
         baseline=$now
     fi
