@@ -1,8 +1,24 @@
 -- boot.lua: opens the game window with a renderer and hands the renderer to the engine. This game
 -- needs a screen: without a display it says so and ends with status 1.
+
+-- Without a display SDL falls back to its invisible offscreen driver, and the game would run unseen for
+-- ever. Only a run that names a video driver itself (SDL_VIDEODRIVER=offscreen in tests and CI) wants that.
+local function missing_display()
+    local function set(name) return (os.getenv(name) or "") ~= "" end
+    if set("SDL_VIDEODRIVER") or set("DISPLAY") or set("WAYLAND_DISPLAY") then
+        return nil
+    end
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set"
+end
+
 function zari.boot(app)
-    if zari_cpp.SDL_InitSubSystem(zari.SDL_SubSystems.SDL_INIT_VIDEO) ~= 0 or not zari_cpp.CreateGameWindow() then
-        print("Tarnwick demo: no display (" .. zari_cpp.SDL_GetError() .. "); this game needs a window")
+    local missing = missing_display()
+    if not missing and (zari_cpp.SDL_InitSubSystem(zari.SDL_SubSystems.SDL_INIT_VIDEO) ~= 0
+                        or not zari_cpp.CreateGameWindow()) then
+        missing = zari_cpp.SDL_GetError()
+    end
+    if missing then
+        print("Tarnwick demo: no display (" .. missing .. "); this game needs a window")
         return 1
     end
     zari_cpp.SetWindowTitle("The Flooded Cellar - Tarnwick demo")

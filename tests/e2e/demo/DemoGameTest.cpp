@@ -166,14 +166,18 @@ TEST(DemoGame, PlaysHeadlessSavesAndIsOfferedItsProgressOnTheNextStart) {
 }
 
 TEST(DemoGame, WithoutADisplaySaysSoAndEnds) {
-    GameFixture game;
-    install_demo(game, "");
-    e2e::RunOptions options;
-    options.env["SDL_VIDEODRIVER"] = "x11";  // with no DISPLAY set, no display can be opened
-    options.time_limit = std::chrono::milliseconds(20000);
-    RunResult r = game.run(options);
-    EXPECT_TRUE(r.exited_with(1)) << r.describe();
-    EXPECT_THAT(r.out, HasSubstr("Tarnwick demo: no display ("));
+    // Neither DISPLAY nor WAYLAND_DISPLAY is set in engine runs. Naming x11 makes SDL fail to open it;
+    // naming no driver would let SDL fall back to its invisible offscreen one, which the game refuses.
+    for (const char* driver : {"x11", ""}) {
+        GameFixture game;
+        install_demo(game, "");
+        e2e::RunOptions options;
+        options.env["SDL_VIDEODRIVER"] = driver;
+        options.time_limit = std::chrono::milliseconds(20000);
+        RunResult r = game.run(options);
+        EXPECT_TRUE(r.exited_with(1)) << "driver '" << driver << "': " << r.describe();
+        EXPECT_THAT(r.out, HasSubstr("Tarnwick demo: no display (")) << "driver '" << driver << "'";
+    }
 }
 
 }  // namespace
