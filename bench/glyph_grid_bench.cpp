@@ -12,7 +12,7 @@
 #include "BenchSupport.h"
 #include "GlyphGridScript.h"
 
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptApi.h"
 

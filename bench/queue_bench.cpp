@@ -1,7 +1,7 @@
 // queue_bench.cpp: messages per second through one LuaStateQueue between two threads, each running a
 // Lua loop in its own state: one sends, a LuaThread reads. Prints the best of several rounds for a
 // number and for a small nested table.
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "concurrency/LuaStateQueue.h"
 #include "concurrency/LuaThread.h"
 #include "script_api/ConcurrencyApi.h"

@@ -1,9 +1,11 @@
 // main.cpp: the program entry: SDL without subsystems, the one application, its exit status.
 #define SDL_MAIN_HANDLED
-#include "app/Diagnostics.h"
-#include "app/GameApplication.h"
-#include "app/GameWindow.h"
-#include "app/LeakCheckSupport.h"
+#include "app/core/Diagnostics.h"
+#include "app/game/GameApplication.h"
+#include "app/game/GameWindow.h"
+#include "app/core/LeakCheckSupport.h"
+#include "script_api/ScriptApi.h"
+#include "services/ScriptDiagnostics.h"
 
 #include <SDL.h>
 
@@ -20,7 +22,7 @@ int main(int argc, char* argv[]) {
     // SDL stops batching draw calls when a script asks for a renderer by driver index; keep it on.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
 
-    auto app = std::make_unique<GameApplication>();
+    auto app = std::make_unique<GameApplication>(engine_script_setup());
     set_application_instance(app.get());
     int rc = app->run(argc, argv);
     app.reset();

@@ -1,7 +1,7 @@
 // LuaStateQueue.cpp: the locked message list, its waiting reader, and the fatal reports of SDL failures.
 #include "concurrency/LuaStateQueue.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <SDL.h>
 #include <lua.hpp>

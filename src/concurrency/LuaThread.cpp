@@ -1,8 +1,8 @@
 // LuaThread.cpp: starting, running, waiting for and destroying a Lua thread.
 #include "concurrency/LuaThread.h"
 
-#include "app/Diagnostics.h"
-#include "app/LuaMain.h"
+#include "app/core/Diagnostics.h"
+#include "app/host/LuaMain.h"
 
 #include <SDL.h>
 #include <lua.hpp>

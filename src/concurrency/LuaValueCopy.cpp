@@ -5,7 +5,7 @@
 // lua_pcall, in frames that hold nothing with a destructor.
 #include "concurrency/LuaValueCopy.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "concurrency/CopyNodePool.h"
 
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 // Timers.cpp: scheduling and cancelling both polled timers, and the tickets their callbacks report to.
 #include "concurrency/Timers.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // through LoadPath and saved through SaveDataPathDeveloper.
 #include "graphics/GlyphFiles.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/ImageFiles.h"
 #include "services/Paths.h"
 

@@ -1,10 +1,10 @@
 // GlyphSets.cpp: the texture-set methods of MyGraphics_render: a set loaded from a glyph image, a
 // blank set created, one glyph copied in from a surface with hot pink made transparent, one pixel
 // written. Every failure ends the program with its fatal report.
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/GlyphFiles.h"
 #include "graphics/MyGraphics_render.h"
-#include "services/Numeric.h"
+#include "app/core/Numeric.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 // SDL's BMP loader.
 #include "graphics/ImageFiles.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <lodepng.h>
 

@@ -1,9 +1,9 @@
 // MyGraphics_render.cpp: printing through the core print_block_at, the cursor, primitives, clearing.
 #include "graphics/MyGraphics_render.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/Colour.h"
-#include "services/Numeric.h"
+#include "app/core/Numeric.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,7 +1,7 @@
 // RenderBatch.cpp: deferred fills and copies, the overlap grid, and emission in batch-friendly order.
 #include "graphics/RenderBatch.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <algorithm>
 #include <cmath>

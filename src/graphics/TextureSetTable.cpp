@@ -1,7 +1,7 @@
 // TextureSetTable.cpp: page records, the glyph lookup with its fall-backs, sharing of textures.
 #include "graphics/TextureSetTable.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <algorithm>
 #include <limits>

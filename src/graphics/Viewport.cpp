@@ -1,7 +1,7 @@
 // Viewport.cpp: the position mapping, in the precision the renderer has always used.
 #include "graphics/Viewport.h"
 
-#include "services/Numeric.h"
+#include "app/core/Numeric.h"
 
 namespace {
 

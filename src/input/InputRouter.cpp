@@ -2,7 +2,7 @@
 // gesture accumulator.
 #include "input/InputRouter.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "input/Clickable.h"
 #include "input/MouseTarget.h"
 

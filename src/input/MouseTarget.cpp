@@ -1,7 +1,7 @@
 // MouseTarget.cpp: the event filter and callback call shared by all targets, and the three hit tests.
 #include "input/MouseTarget.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "input/InputRouter.h"
 
 #include <limits>

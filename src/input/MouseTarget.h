@@ -7,7 +7,7 @@
 // destroy the target that runs it; run() touches nothing of the target after the call.
 #pragma once
 
-#include "script_api/ScriptCallback.h"
+#include "app/host/ScriptCallback.h"
 
 #include <array>
 #include <string_view>

@@ -2,11 +2,11 @@
 // survives callbacks changing the list under it.
 #include "scene/DrawList.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/MyGraphics.h"
 #include "input/InputRouter.h"
 #include "scene/DrawListOwner.h"
-#include "services/Numeric.h"
+#include "app/core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

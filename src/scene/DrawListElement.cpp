@@ -2,7 +2,7 @@
 // the click.
 #include "scene/DrawListElement.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics.h"
 #include "scene/DrawList.h"

@@ -14,7 +14,7 @@
 
 #include "graphics/LiveElementCounters.h"
 #include "scene/AttachedElements.h"
-#include "script_api/ScriptCallback.h"
+#include "app/host/ScriptCallback.h"
 
 #include <SDL.h>
 

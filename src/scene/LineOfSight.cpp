@@ -94,6 +94,32 @@ int pass_bit(unsigned edges) {
     }
 }
 
+namespace {
+
+struct SideMask {
+    unsigned side;
+    std::uint16_t mask;
+};
+
+constexpr SideMask side_masks[] = {
+    {edge_top, 0x8673},     // leaves left-bottom and bottom-right open
+    {edge_right, 0x943b},   // left-bottom, left-top
+    {edge_bottom, 0xdc29},  // left-top, top-right
+    {edge_left, 0xce61},    // bottom-right, top-right
+};
+
+}  // namespace
+
+std::uint16_t wall_mask(unsigned connected_sides) {
+    std::uint16_t mask = all_passes;
+    for (const SideMask& s : side_masks) {
+        if (connected_sides & s.side) {
+            mask &= s.mask;
+        }
+    }
+    return mask;
+}
+
 bool line_of_sight(const PassMaskGrid& masks, float line0, float column0, float line1, float column1) {
     float lines_per_column = 0.0f;
     float columns_per_line = 0.0f;

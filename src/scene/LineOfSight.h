@@ -27,6 +27,10 @@ using PassMaskGrid = std::array<std::array<std::uint16_t, maze_grid_columns>, ma
 // The bit of a pass mask for a pair of edges (two edge flags or'ed), or -1 for anything else.
 int pass_bit(unsigned edges);
 
+// The pass mask of a wall cell connected toward the given sides (edge flags): each connected side
+// closes both straight passes and the two corner passes that use it.
+std::uint16_t wall_mask(unsigned connected_sides);
+
 // The coordinates are finite (the caller refuses anything else). Work is bounded by the grid: the
 // boundaries walked are clamped to it, so a segment of any length costs at most a few hundred steps.
 bool line_of_sight(const PassMaskGrid& masks, float line0, float column0, float line1, float column1);

@@ -9,32 +9,6 @@
 
 namespace MapUtils {
 
-namespace {
-
-struct SideMask {
-    unsigned side;
-    std::uint16_t mask;
-};
-
-constexpr SideMask side_masks[] = {
-    {tw::edge_top, 0x8673},     // leaves left-bottom and bottom-right open
-    {tw::edge_right, 0x943b},   // left-bottom, left-top
-    {tw::edge_bottom, 0xdc29},  // left-top, top-right
-    {tw::edge_left, 0xce61},    // bottom-right, top-right
-};
-
-}  // namespace
-
-std::uint16_t wall_mask(unsigned connected_sides) {
-    std::uint16_t mask = tw::all_passes;
-    for (const SideMask& s : side_masks) {
-        if (connected_sides & s.side) {
-            mask &= s.mask;
-        }
-    }
-    return mask;
-}
-
 bool MapFinder::find_anywhere() {
     for (;;) {
         // Scripts may set any position: step without overflowing.

@@ -16,10 +16,6 @@ class PresentationMaze;
 
 namespace MapUtils {
 
-// The pass mask of a wall cell connected toward the given sides (edge flags of LineOfSight.h): each
-// connected side closes both straight passes and the two corner passes that use it.
-std::uint16_t wall_mask(unsigned connected_sides);
-
 class MapFinder {
 public:
     // The maze outlives the finder (the script interface keeps it alive).

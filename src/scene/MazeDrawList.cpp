@@ -2,7 +2,7 @@
 // of lists and elements in either order.
 #include "scene/MazeDrawList.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/MyGraphics.h"
 
 #include <algorithm>

@@ -2,11 +2,10 @@
 // pass masks. Drawing is in PresentationMazeDrawing.cpp.
 #include "scene/PresentationMaze.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "graphics/Colour.h"
 #include "graphics/LiveElementCounters.h"
 #include "input/InputRouter.h"
-#include "scene/MapUtils.h"
 #include "scene/MazeMessages.h"
 
 #include <cmath>
@@ -242,7 +241,7 @@ MazeDrawList& PresentationMaze::get_maze_draw_list(int line, int column) {
 
 void PresentationMaze::set_wall_mask(int line, int column, unsigned flags) {
     require_in_grid(line, column);
-    cells_.pass_masks[line][column] = MapUtils::wall_mask(flags);
+    cells_.pass_masks[line][column] = tw::wall_mask(flags);
 }
 
 void PresentationMaze::set_default_maze_colours(int fg, const SDL_Color& bg) {

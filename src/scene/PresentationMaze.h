@@ -29,7 +29,7 @@
 #include "scene/MazeDrawList.h"
 #include "scene/MazeDrawListAnimatedElement.h"
 #include "scene/OccludingMaze.h"
-#include "script_api/ScriptCallback.h"
+#include "app/host/ScriptCallback.h"
 
 #include <SDL.h>
 

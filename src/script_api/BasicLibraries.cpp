@@ -1,9 +1,9 @@
 // BasicLibraries.cpp: what every engine-prepared Lua state gets: the zari_cpp namespace and the
 // constants in zari (version, platform, palette, key modifiers, subsystem and renderer flags).
-#include "app/Diagnostics.h"
-#include "app/GameApplication.h"
-#include "app/GameWindow.h"
-#include "app/LuaMain.h"
+#include "app/core/Diagnostics.h"
+#include "app/game/GameApplication.h"
+#include "app/game/GameWindow.h"
+#include "app/host/LuaMain.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ConcurrencyApi.h"
@@ -11,11 +11,12 @@
 #include "script_api/GameConveniences.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 #include "script_api/UtilityFunctions.h"
 #include "script_api/binding/Binding.h"
 #include "services/Digests.h"
 #include "services/Paths.h"
+#include "services/ScriptDiagnostics.h"
 #include "services/PerformanceCounter.h"
 
 #include <SDL.h>

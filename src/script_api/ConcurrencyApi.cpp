@@ -2,7 +2,7 @@
 // that take their value from the top of the stack or push one.
 #include "script_api/ConcurrencyApi.h"
 
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "concurrency/LuaStateQueue.h"
 #include "concurrency/LuaThread.h"
 #include "script_api/binding/Binding.h"

@@ -3,13 +3,13 @@
 // graphics contexts, glyph tables), and the handles of lists that live inside other objects.
 #include "script_api/DrawListApi.h"
 
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics.h"
 #include "scene/DrawList.h"
 #include "scene/MazeDrawList.h"
 #include "scene/MazeDrawListAnimatedElement.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 #include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/ScriptTable.h"
 

@@ -11,7 +11,7 @@
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptHandles.h"
 #include "script_api/binding/Binding.h"
-#include "services/Numeric.h"
+#include "app/core/Numeric.h"
 
 #include <lua.hpp>
 

@@ -1,9 +1,9 @@
 // MainThreadLibraries.cpp: what only the main state gets, after boot and in both modes: SDL's error
 // functions, the developer console, control of the frame loop, the set-up of further Lua states,
 // the SDL event mirror, and in zari the main LuaMain and the event-type numbers.
-#include "app/Diagnostics.h"
-#include "app/GameApplication.h"
-#include "app/LuaMain.h"
+#include "app/core/Diagnostics.h"
+#include "app/game/GameApplication.h"
+#include "app/host/LuaMain.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/SdlEventMirror.h"

@@ -7,14 +7,14 @@
 // through its userdata's user value.
 #include "script_api/MazeApi.h"
 
-#include "app/GameApplication.h"
-#include "app/LuaMain.h"
+#include "app/game/GameApplication.h"
+#include "app/host/LuaMain.h"
 #include "graphics/MyGraphics.h"
 #include "scene/MapUtils.h"
 #include "scene/MazeMessages.h"
 #include "scene/PresentationMaze.h"
 #include "script_api/DrawListApi.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 #include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/Binding.h"
 #include "script_api/binding/ScriptTable.h"

@@ -2,10 +2,10 @@
 // registry methods.
 #include "script_api/MouseTargetApi.h"
 
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
 #include "input/InputRouter.h"
 #include "input/MouseTarget.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 
 #include <lua.hpp>
 

@@ -2,7 +2,8 @@
 // engine objects that the frame loop hands to callbacks, as script values.
 #pragma once
 
-#include "script_api/ScriptCallback.h"
+#include "app/game/ScriptSetup.h"
+#include "app/host/ScriptCallback.h"
 
 #include <SDL.h>
 
@@ -26,3 +27,6 @@ tw::ScriptValue application_value(LuaMain& lua_main, GameApplication* app);
 tw::ScriptValue graphics_value(LuaMain& lua_main, MyGraphics* graphics);
 // The frame loop's event record for unknown_event (the script gets a copy of its own).
 tw::ScriptValue sdl_event_value(LuaMain& lua_main, const SDL_Event& event);
+
+// The set-up main() hands the application: the functions above behind the application's own interface.
+const tw::ScriptSetup& engine_script_setup();

@@ -1,7 +1,7 @@
 // ScriptSurface.cpp: listing what the engine registered for scripts in one Lua state.
 #include "script_api/ScriptSurface.h"
 
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "script_api/binding/Binding.h"
 
 #include <lua.hpp>

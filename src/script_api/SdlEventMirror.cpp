@@ -1,10 +1,10 @@
 // SdlEventMirror.cpp: the SDL event record classes and SDL_Event with one field per view.
 #include "script_api/SdlEventMirror.h"
 
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 
 #include "script_api/ScriptApi.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 #include "script_api/binding/Binding.h"
 
 #include <cstring>

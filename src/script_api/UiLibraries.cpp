@@ -3,10 +3,10 @@
 // and clip rectangles; from the subsystems' own files images and surfaces, joysticks and game
 // controllers, mouse targets, draw lists, the maze's drawing members, sound, the frame statistics
 // and renderer information; and in zari the sound table, debug, app and the SDL constant tables.
-#include "app/Diagnostics.h"
-#include "app/GameApplication.h"
-#include "app/GameWindow.h"
-#include "app/LuaMain.h"
+#include "app/core/Diagnostics.h"
+#include "app/game/GameApplication.h"
+#include "app/game/GameWindow.h"
+#include "app/host/LuaMain.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "graphics/Screenshot.h"
@@ -22,7 +22,7 @@
 #include "script_api/SoundApi.h"
 #include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/Binding.h"
-#include "services/Numeric.h"
+#include "app/core/Numeric.h"
 
 #include <SDL.h>
 #include <lua.hpp>

@@ -6,7 +6,7 @@
 // from scripts, where it would jump over this frame's strings.
 #include "services/LuaCommandLineInterpreter.h"
 
-#include "app/LuaMain.h"
+#include "script_api/binding/MessageHandler.h"
 
 #include <lua.hpp>
 
@@ -87,7 +87,7 @@ void LuaCommandLineInterpreter::process_line(const std::string& line) {
         return;
     }
     if (status == LUA_OK) {
-        lua_pushcfunction(L, tw::traceback_message_handler);
+        lua_pushcfunction(L, bind::traceback_message_handler);
         lua_insert(L, base + 1);
         status = lua_pcall(L, 0, LUA_MULTRET, base + 1);
         lua_remove(L, base + 1);

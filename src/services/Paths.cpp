@@ -1,7 +1,7 @@
 // Paths.cpp: resource and save-data bases, determined lazily through SDL, and the four path classes.
 #include "services/Paths.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <SDL.h>
 

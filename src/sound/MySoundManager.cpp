@@ -1,7 +1,7 @@
 // MySoundManager.cpp: opening the device, effects and their channels, music changes, sample conversion.
 #include "sound/MySoundManager.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // IntervalTimerTest.cpp: the interval clock and its printing switch, reached from several threads at
 // once as Lua thread states can (the thread-sanitizer stage checks that nothing races).
-#include "app/Diagnostics.h"
+#include "services/ScriptDiagnostics.h"
 
 #include <gtest/gtest.h>
 

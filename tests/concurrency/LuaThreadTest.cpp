@@ -1,7 +1,7 @@
 // LuaThreadTest.cpp: a Lua thread's result, its running flag and its identity, driven from C++.
 #include "concurrency/LuaThread.h"
 
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // for tests that drive queues and threads from Lua without the whole engine.
 #pragma once
 
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "script_api/ConcurrencyApi.h"
 #include "script_api/binding/Binding.h"
 

@@ -15,13 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
-// What the maze's script face asks of the application and the Lua host, without them: no application
-// (nothing registers for clicks, no callback runs), and a message handler that keeps the message.
+// What the maze's script face asks of the application, without one: nothing registers for clicks,
+// no callback runs.
 class GameApplication;
 GameApplication* application_instance() { return nullptr; }
-namespace tw {
-int traceback_message_handler(lua_State*) { return 1; }
-}
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read back, for tests that check what drawing really produces.
 #pragma once
 
-#include "app/LeakCheckSupport.h"
+#include "app/core/LeakCheckSupport.h"
 #include "graphics/MyGraphics_render.h"
 #include "graphics/Screenshot.h"
 

@@ -1,7 +1,7 @@
 // RendererGateTest.cpp: nothing reaches the renderer or a texture past deferred glyph drawing, whether
 // engine code asks the graphics context for the renderer or a script hands a renderer or texture to
 // a bound function.
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/ScriptHandles.h"
 #include "script_api/binding/Binding.h"

@@ -1,8 +1,8 @@
 // MouseTargetTest.cpp: the hit tests of the three shapes as tables of points, and targets made by
 // scripts: the callback and its arguments, drag filters, registry and collection, the failures.
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
 #include "binding/RunChunk.h"
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "input/InputRouter.h"
 #include "input/MouseTarget.h"
 #include "script_api/ScriptApi.h"
@@ -84,7 +84,7 @@ protected:
     }
     tw::InputRouter& router() { return app.input_router(); }
 
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     LuaMain host;
     lua_State* L = host.get_lua_state();
 };

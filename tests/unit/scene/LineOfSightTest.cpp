@@ -1,4 +1,5 @@
-// LineOfSightTest.cpp: crossings of line and column boundaries against the pass masks.
+// LineOfSightTest.cpp: crossings of line and column boundaries against the pass masks, and the masks of
+// wall cells.
 #include "scene/LineOfSight.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,15 @@ TEST(LineOfSight, ClosedCellsBlockOnlyTheSegmentsThroughThem) {
     EXPECT_TRUE(tw::line_of_sight(*grid, 3.5f, 3.5f, 3.6f, 3.2f));  // inside the pillar itself
     EXPECT_TRUE(tw::line_of_sight(*grid, -FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX));
     EXPECT_TRUE(tw::line_of_sight(*grid, -FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX));
+}
+
+TEST(LineOfSight, WallMasks) {
+    EXPECT_EQ(tw::wall_mask(0), 0xffff);
+    EXPECT_EQ(tw::wall_mask(8), 0x8673);
+    EXPECT_EQ(tw::wall_mask(4), 0x943b);
+    EXPECT_EQ(tw::wall_mask(2), 0xdc29);
+    EXPECT_EQ(tw::wall_mask(1), 0xce61);
+    EXPECT_EQ(tw::wall_mask(15), 0x8673 & 0x943b & 0xdc29 & 0xce61);
 }
 
 }  // namespace

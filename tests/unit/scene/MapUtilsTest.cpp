@@ -116,15 +116,6 @@ TEST(MapTransform, CellsWithoutANumberTileStayAsTheyAre) {
     EXPECT_EQ(maze->pass_mask(0, 0), 0xffff);
 }
 
-TEST(MapUtils, WallMasks) {
-    EXPECT_EQ(MapUtils::wall_mask(0), 0xffff);
-    EXPECT_EQ(MapUtils::wall_mask(8), 0x8673);
-    EXPECT_EQ(MapUtils::wall_mask(4), 0x943b);
-    EXPECT_EQ(MapUtils::wall_mask(2), 0xdc29);
-    EXPECT_EQ(MapUtils::wall_mask(1), 0xce61);
-    EXPECT_EQ(MapUtils::wall_mask(15), 0x8673 & 0x943b & 0xdc29 & 0xce61);
-}
-
 TEST(MapFinder, FindsTargetsInReadingOrderUntilTheEnd) {
     auto maze = maze_of({"#.....", "......", ".....#"});
     MapFinder finder(maze.get());

@@ -1,12 +1,12 @@
 // MazeClickTest.cpp: clicks reach a maze through the input router and its script callback, including
 // callbacks that raise errors or destroy the maze they were called for, and mouse events from SDL's
 // queue reach it through the frame loop.
-#include "app/GameApplication.h"
-#include "app/GameWindow.h"
+#include "app/game/GameApplication.h"
+#include "app/game/GameWindow.h"
 #include "input/InputRouter.h"
 #include "scene/PresentationMaze.h"
 #include "script_api/MazeApi.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 #include "unit/support/InProcessGame.h"
 #include "unit/support/PushEvents.h"
 
@@ -145,7 +145,7 @@ TEST(MazeClicksFromSdl, PushedMouseEventsReachTheCallbackInCells) {
     push_button(SDL_MOUSEBUTTONUP, 61, 72);  // no maze any more
     push_quit();
 
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     set_application_instance(&app);
     {
         // The game runs without a window; the maze's click method comes with the window's libraries.

@@ -104,7 +104,7 @@ function zari.update() record("kept after the call", kept.type, kept.jaxis.value
 TEST(MainThreadLibraries, JoystickEventsReachUnknownEventWithReadableFields) {
     InProcessGame game(joystick_main);
     push_joystick_events();
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     ASSERT_EQ(game.run(app), 0);
 
     std::vector<std::string> expected = {
@@ -133,7 +133,7 @@ constexpr const char* main_thread_names = R"(
 TEST(MainThreadLibraries, OnlyTheMainStateGetsThem) {
     InProcessGame game("function zari.update() zari.lua_main:get_CLI() end");  // ends on the pushed quit
     test_support::push_quit();
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     ASSERT_EQ(game.run(app), 0);
     lua_State* main_state = app.lua_main().get_lua_state();
 

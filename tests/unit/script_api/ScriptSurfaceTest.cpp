@@ -1,7 +1,7 @@
 // ScriptSurfaceTest.cpp: every name the engine registers for scripts, in each kind of Lua state,
 // against the checked-in list tests/script_api/surface.txt. A name added, removed or renamed without
 // the list fails here; tools/update_script_surface.sh writes the list anew from the engine.
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/ScriptSurface.h"
 #include "script_api/binding/Binding.h"
@@ -33,7 +33,7 @@ std::string current_list() {
     test_support::InProcessGame game(
         "function zari.load(app) the_app = app end\n"
         "function zari.update() the_app:quit_main_loop() end\n");
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     EXPECT_EQ(game.run(app), 0);
 
     std::map<std::string, std::string> states;  // "kind name" -> its states

@@ -1,7 +1,7 @@
 // UiLibrariesTest.cpp: the windowed libraries from scripts: renderer information, joysticks and game
 // controllers through SDL's virtual joystick, and the records scripts make.
-#include "app/GameApplication.h"
-#include "app/LuaMain.h"
+#include "app/game/GameApplication.h"
+#include "app/host/LuaMain.h"
 #include "graphics/FrameStatistics.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
@@ -46,7 +46,7 @@ protected:
     }
 
     test_support::HeadlessRenderer screen{64, 64};
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     LuaMain lua_main;
     lua_State* L = lua_main.get_lua_state();
 };

@@ -1,6 +1,6 @@
 // UtilityClassesTest.cpp: the digest and counter classes as scripts reach them in zari_cpp:
 // raw digests of the right length, incremental updates, a clear error after final, and counters.
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 #include "script_api/ScriptApi.h"
 
 #include <gtest/gtest.h>

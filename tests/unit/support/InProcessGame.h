@@ -2,7 +2,8 @@
 // an empty conf.lua, a "nogui" boot.lua, the given main.lua; save data inside the folder.
 #pragma once
 
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
+#include "script_api/ScriptApi.h"
 #include "services/Paths.h"
 
 #include <gtest/gtest.h>

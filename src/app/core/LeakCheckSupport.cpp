@@ -1,5 +1,5 @@
 // LeakCheckSupport.cpp: marks loaded libraries as never to be unloaded, in sanitizer builds only.
-#include "app/LeakCheckSupport.h"
+#include "app/core/LeakCheckSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TW_LEAK_CHECKED_BUILD 1

@@ -1,8 +1,8 @@
 // PointerEventsTest.cpp: mouse and gesture events pushed into SDL's queue reach the zari functions of
 // pointer input through the frame loop: positions converted to drawable pixels (gesture positions not),
 // buttons as the drag rules say, nothing after a gesture began.
-#include "app/GameApplication.h"
-#include "app/GameWindow.h"
+#include "app/game/GameApplication.h"
+#include "app/game/GameWindow.h"
 #include "unit/support/InProcessGame.h"
 #include "unit/support/PushEvents.h"
 
@@ -60,7 +60,7 @@ TEST_F(PointerEvents, MouseAndGestureEventsReachTheirScriptFunctions) {
     push_button(SDL_MOUSEBUTTONDOWN, 10, 5, SDL_BUTTON_LEFT);  // during the gesture: dropped
     push_quit();
 
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     EXPECT_EQ(game.run(app), 0);
     EXPECT_THAT(test_support::global_strings(app.lua_main().get_lua_state(), "log"),
                 ElementsAre("mousepressed 20 10 false false", "mousereleased 20 10 false true",
@@ -80,7 +80,7 @@ TEST_F(PointerEvents, MissingMouseFunctionsLeaveTheStackAlone) {
         push_motion(i, i, SDL_BUTTON_LMASK);
     }
     push_quit();
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     EXPECT_EQ(game.run(app), 0);
     EXPECT_EQ(lua_gettop(app.lua_main().get_lua_state()), 0);
 }

@@ -1,5 +1,5 @@
 // FrameTiming.cpp: pacing arithmetic, tick differences across the 32-bit wrap, the gesture time-out.
-#include "app/FrameTiming.h"
+#include "app/game/FrameTiming.h"
 
 namespace tw {
 

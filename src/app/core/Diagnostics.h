@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace tw {
 
@@ -28,10 +27,3 @@ std::string format_fatal_message(const char* format, std::va_list args);
 // The message, a blank, and SDL_GetError() between apostrophes; ends with the given status.
 [[noreturn]] void fatal_sdl_error(const char* message, int status = tw::fatal_sdl_exit_status);
 void log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Script-facing diagnostics.
-void debugMessage(std::string_view text);
-void initialise_random_seed();
-double get_time_since_last_call();
-void print_time_since_last_call(std::string_view prefix);
-void enable_print_time_since_last_call();

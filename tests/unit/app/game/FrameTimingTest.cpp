@@ -1,5 +1,5 @@
 // FrameTimingTest.cpp: pacing sleeps, elapsed time across a tick wrap, the gesture time-out.
-#include "app/FrameTiming.h"
+#include "app/game/FrameTiming.h"
 
 #include <gtest/gtest.h>
 

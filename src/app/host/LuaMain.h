@@ -5,7 +5,7 @@
 
 #include "services/LuaCommandLineInterpreter.h"
 #include "services/StdinThread.h"
-#include "script_api/ScriptCallback.h"
+#include "app/host/ScriptCallback.h"
 
 #include <initializer_list>
 #include <memory>
@@ -29,9 +29,6 @@ struct ZariResult {
     std::optional<double> number;     // a number, or a string that converts to one
     std::optional<std::string> text;  // a string
 };
-
-// The message handler of the engine's protected calls: adds Lua's traceback to the error message.
-int traceback_message_handler(lua_State* L);
 
 }  // namespace tw
 

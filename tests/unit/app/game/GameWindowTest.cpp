@@ -1,5 +1,5 @@
 // GameWindowTest.cpp: window sizes for known desktops, the drawable conversion, the diagonal.
-#include "app/GameWindow.h"
+#include "app/game/GameWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 // SDL events into zari callbacks, paces frames at 100 per second, and shuts down.
 #pragma once
 
-#include "app/FrameTiming.h"
-#include "app/LuaMain.h"
+#include "app/game/FrameTiming.h"
+#include "app/game/ScriptSetup.h"
+#include "app/host/LuaMain.h"
 #include "input/InputRouter.h"
 #include "scene/DrawList.h"
 #include "sound/MySoundManager.h"
@@ -17,7 +18,8 @@ class MyGraphics_render;
 
 class GameApplication : private tw::InputScriptCalls {
 public:
-    GameApplication();
+    // The set-up outlives the application (main() passes the script interface's own).
+    explicit GameApplication(const tw::ScriptSetup& scripts);
     ~GameApplication() override;
     GameApplication(const GameApplication&) = delete;
     GameApplication& operator=(const GameApplication&) = delete;
@@ -66,6 +68,7 @@ private:
     void gesture_pinch(bool out, double x, double y) override;
     void gesture_fingers(int finger_count, double x, double y) override;
 
+    const tw::ScriptSetup& scripts_;
     bool fixed_delay_pacing_ = false;
     SDL_Renderer* renderer_ = nullptr;
     tw::FramePacer pacer_;

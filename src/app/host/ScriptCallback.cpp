@@ -3,9 +3,9 @@
 // Each state that holds script values gets one sentinel userdata in its registry; its finalizer runs
 // while the state closes and marks the state closed, so a value released after that (or kept by an
 // object that outlives the state) never touches the freed state.
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
 
-#include "app/LuaMain.h"
+#include "script_api/binding/MessageHandler.h"
 
 #include <lua.hpp>
 
@@ -168,7 +168,7 @@ ScriptCallResult call_script(const ScriptValue& function, std::initializer_list<
     if (!lua_checkstack(L, static_cast<int>(args.size()) + 3)) {
         return {false, false, "stack overflow"};
     }
-    lua_pushcfunction(L, traceback_message_handler);
+    lua_pushcfunction(L, bind::traceback_message_handler);
     held->push(L);
     int position = 0;
     for (const ScriptArg& arg : args) {

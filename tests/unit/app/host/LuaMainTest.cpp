@@ -1,5 +1,5 @@
 // LuaMainTest.cpp: the zari calling convention and the stack balance of every call.
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 
 #include <gtest/gtest.h>
 

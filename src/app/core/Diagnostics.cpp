@@ -1,14 +1,11 @@
-// Diagnostics.cpp: fatal reports, the log line, and the small timing and seeding services for scripts.
-#include "app/Diagnostics.h"
+// Diagnostics.cpp: fatal reports and the log line.
+#include "app/core/Diagnostics.h"
 
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <limits>
 #include <vector>
 
 namespace tw {
@@ -16,12 +13,6 @@ namespace {
 
 std::atomic<std::uint64_t> g_main_thread_id{0};
 std::atomic<bool> g_main_thread_recorded{false};
-
-// Shared by every caller; Lua thread states have the interval functions too, so both are atomic.
-using interval_clock = std::chrono::steady_clock;
-constexpr interval_clock::rep interval_unset = std::numeric_limits<interval_clock::rep>::min();
-std::atomic<interval_clock::rep> g_interval_reference{interval_unset};  // ticks since the clock's epoch
-std::atomic<bool> g_interval_printing{false};
 
 [[noreturn]] void report_and_exit(const char* title, const std::string& text, int status) {
     if (in_main_thread()) {
@@ -88,34 +79,3 @@ void log_message(const char* format, ...) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
-
-void debugMessage(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void initialise_random_seed() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
-
-double get_time_since_last_call() {
-    using tw::interval_clock;
-    interval_clock::rep now = interval_clock::now().time_since_epoch().count();
-    interval_clock::rep reference = tw::g_interval_reference.load();
-    // Only ever forward: a thread that read the clock earlier never moves the reference back.
-    while (reference < now && !tw::g_interval_reference.compare_exchange_weak(reference, now)) {
-    }
-    if (reference == tw::interval_unset || reference > now) {
-        reference = now;  // the first call starts the clock; a later call elsewhere leaves 0 here
-    }
-    return std::chrono::duration<double>(interval_clock::duration(now - reference)).count();
-}
-
-void print_time_since_last_call(std::string_view prefix) {
-    if (!tw::g_interval_printing) {
-        return;
-    }
-    double ms = get_time_since_last_call() * 1000.0;
-    log_message("%.*s%.4f ms\n", static_cast<int>(prefix.size()), prefix.data(), ms);
-}
-
-void enable_print_time_since_last_call() { tw::g_interval_printing = true; }

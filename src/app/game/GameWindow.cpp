@@ -1,8 +1,8 @@
 // GameWindow.cpp: creating the window, refreshing the screen values, switching full screen.
-#include "app/GameWindow.h"
+#include "app/game/GameWindow.h"
 
-#include "app/Diagnostics.h"
-#include "services/Numeric.h"
+#include "app/core/Diagnostics.h"
+#include "app/core/Numeric.h"
 
 #include <cmath>
 

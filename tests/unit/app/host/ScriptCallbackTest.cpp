@@ -1,8 +1,8 @@
 // ScriptCallbackTest.cpp: holding and calling script values from engine code: arguments, truth of the
 // result, errors, values made in coroutines, values that outlive their owner or their state.
 #include "binding/RunChunk.h"
-#include "script_api/ScriptCallback.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptCallback.h"
+#include "app/host/ScriptValueBinding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,11 @@
 // GameApplication.cpp: start-up, the frame loop with its event dispatch, pacing and shut-down.
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
 
-#include "app/Diagnostics.h"
-#include "app/GameWindow.h"
+#include "app/core/Diagnostics.h"
+#include "app/game/GameWindow.h"
 #include "graphics/Colour.h"
 #include "graphics/FrameStatistics.h"
 #include "graphics/MyGraphics_render.h"
-#include "script_api/ScriptApi.h"
 
 #include <climits>
 #include <cmath>
@@ -39,7 +38,9 @@ int exit_status_from_number(double value) {
 GameApplication* application_instance() { return g_application; }
 void set_application_instance(GameApplication* app) { g_application = app; }
 
-GameApplication::GameApplication() : input_router_(this) { pacer_.last_frame_end = SDL_GetTicks(); }
+GameApplication::GameApplication(const tw::ScriptSetup& scripts) : scripts_(scripts), input_router_(this) {
+    pacer_.last_frame_end = SDL_GetTicks();
+}
 
 GameApplication::~GameApplication() {
     if (verbose_) {
@@ -54,7 +55,7 @@ void GameApplication::setup_tw_lua_state(LuaMain* lua_main) {
     lua_main->set_arg_table(argc_, argv_);
     lua_main->open_standard_libraries();
     lua_main->open_extension_modules();
-    set_up_basic_tw_libraries(lua_main);
+    scripts_.set_up_basic(*lua_main);
     lua_main->load_conf_file();
 }
 
@@ -65,25 +66,25 @@ int GameApplication::run(int argc, char* argv[]) {
     setup_tw_lua_state(&lua_main_);
     lua_main_.load_main_file("scripts/boot.lua");
 
-    app_value_ = application_value(lua_main_, this);
+    app_value_ = scripts_.application_value(lua_main_, *this);
     tw::ZariResult boot = lua_main_.call_zari_for_result("boot", {&app_value_});
     if (boot.number) {
         return exit_status_from_number(*boot.number);
     }
     ui_ = !(boot.text && *boot.text == "nogui");
 
-    set_up_main_thread_libraries(&lua_main_);
+    scripts_.set_up_main_thread(lua_main_);
     if (ui_) {
         if (renderer_ == nullptr) {
             fatal_error("Game boot didn't set renderer");
         }
-        set_up_ui_tw_libraries(&lua_main_, this);
+        scripts_.set_up_ui(lua_main_, *this);
         if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) {
             fatal_error("SDL_SetRenderDrawBlendMode failed: %s", SDL_GetError());
         }
         graphics_ = std::make_unique<MyGraphics_render>(renderer_);
         set_standard_graphics_context(graphics_.get());
-        graphics_value_ = graphics_value(lua_main_, graphics_.get());
+        graphics_value_ = scripts_.graphics_value(lua_main_, *graphics_);
     }
 
     pacer_.set_frame_rate(100);
@@ -202,7 +203,7 @@ void GameApplication::call_quit_event() {
 }
 
 void GameApplication::call_unknown_event(SDL_Event& event) {
-    tw::ScriptValue record = sdl_event_value(lua_main_, event);
+    tw::ScriptValue record = scripts_.sdl_event_value(lua_main_, event);
     lua_main_.call_zari("unknown_event", {number(event.type), &record});
     if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) {
         SDL_free(event.drop.file);  // SDL hands the dropped text over to whoever polls the event

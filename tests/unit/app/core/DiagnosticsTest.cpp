@@ -1,5 +1,7 @@
-// DiagnosticsTest.cpp: the fatal message cut, exit statuses of fatal reports, the interval timer.
-#include "app/Diagnostics.h"
+// DiagnosticsTest.cpp: the fatal message cut, exit statuses of fatal reports, the log line, and the
+// scripts' interval timer and message line beside it.
+#include "app/core/Diagnostics.h"
+#include "services/ScriptDiagnostics.h"
 
 #include <gtest/gtest.h>
 

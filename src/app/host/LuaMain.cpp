@@ -1,9 +1,10 @@
 // LuaMain.cpp: state creation, library opening, running files and the zari calling convention.
-#include "app/LuaMain.h"
+#include "app/host/LuaMain.h"
 
-#include "app/Diagnostics.h"
+#include "app/core/Diagnostics.h"
 #include "lsqlite3/lsqlite3.h"
-#include "script_api/ScriptValueBinding.h"
+#include "app/host/ScriptValueBinding.h"
+#include "script_api/binding/MessageHandler.h"
 #include "services/Paths.h"
 
 #include <lua.hpp>
@@ -27,18 +28,6 @@ const std::string& callback_table_name() {
 }
 
 std::string script_api_table_name() { return callback_table_name() + "_cpp"; }
-
-// Message handler of every protected call: adds the traceback to string and number errors.
-int traceback_message_handler(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
-        luaL_traceback(L, L, lua_tostring(L, 1), 1);
-    } else if (!lua_isnil(L, 1)) {
-        if (!luaL_callmeta(L, 1, "__tostring")) {
-            lua_pushliteral(L, "(no error message)");
-        }
-    }
-    return 1;
-}
 
 }  // namespace tw
 
@@ -123,7 +112,7 @@ void LuaMain::record_error(int status) {
 int LuaMain::protected_call(int n_args, int n_results, bool report) {
     lua_State* L = state_.get();
     int handler_index = lua_gettop(L) - n_args;
-    lua_pushcfunction(L, tw::traceback_message_handler);
+    lua_pushcfunction(L, bind::traceback_message_handler);
     lua_insert(L, handler_index);
     int status = lua_pcall(L, n_args, n_results, handler_index);
     lua_remove(L, handler_index);

@@ -1,5 +1,5 @@
 // EventDispatchTest.cpp: SDL events pushed into the queue reach their zari callbacks in one frame.
-#include "app/GameApplication.h"
+#include "app/game/GameApplication.h"
 #include "unit/support/InProcessGame.h"
 #include "unit/support/PushEvents.h"
 
@@ -63,7 +63,7 @@ TEST(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterAQu
     push_quit();
     push_key(SDL_KEYDOWN, 'b', SDL_SCANCODE_B, 0);  // after the quit, still in the batch
 
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     EXPECT_EQ(game.run(app), 0);
 
     std::vector<std::string> expected = {
@@ -84,7 +84,7 @@ TEST(EventDispatch, EveryEventOfTheBatchIsDispatchedAndTheFrameCompletesAfterAQu
 }
 
 TEST(GameApplication, FpsTestRefusesRatesBelowOne) {
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     EXPECT_THROW(app.fps_test(0), std::invalid_argument);
     EXPECT_THROW(app.fps_test(-5), std::invalid_argument);
     app.fps_test(50);

@@ -3,7 +3,7 @@
 // tw::ScriptValue parameters (any Lua value, nil or missing included).
 #pragma once
 
-#include "script_api/ScriptCallback.h"
+#include "app/host/ScriptCallback.h"
 #include "script_api/binding/Binding.h"
 
 #include <lua.hpp>
