@@ -1,9 +1,9 @@
 // main.cpp: the program entry: SDL without subsystems, the one application, its exit status.
 #define SDL_MAIN_HANDLED
 #include "app/core/Diagnostics.h"
+#include "app/core/LeakCheckSupport.h"
 #include "app/game/GameApplication.h"
 #include "app/game/GameWindow.h"
-#include "app/core/LeakCheckSupport.h"
 #include "script_api/ScriptApi.h"
 #include "services/ScriptDiagnostics.h"
 

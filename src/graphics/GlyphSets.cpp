@@ -2,9 +2,9 @@
 // blank set created, one glyph copied in from a surface with hot pink made transparent, one pixel
 // written. Every failure ends the program with its fatal report.
 #include "app/core/Diagnostics.h"
+#include "app/core/Numeric.h"
 #include "graphics/GlyphFiles.h"
 #include "graphics/MyGraphics_render.h"
-#include "app/core/Numeric.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "graphics/MyGraphics_render.h"
 
 #include "app/core/Diagnostics.h"
-#include "graphics/Colour.h"
 #include "app/core/Numeric.h"
+#include "graphics/Colour.h"
 
 #include <stdexcept>
 #include <string>

@@ -3,10 +3,10 @@
 #include "scene/DrawList.h"
 
 #include "app/core/Diagnostics.h"
+#include "app/core/Numeric.h"
 #include "graphics/MyGraphics.h"
 #include "input/InputRouter.h"
 #include "scene/DrawListOwner.h"
-#include "app/core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

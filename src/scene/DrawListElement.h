@@ -12,9 +12,9 @@
 // does nothing and the getters answer as for an element without one.
 #pragma once
 
+#include "app/host/ScriptCallback.h"
 #include "graphics/LiveElementCounters.h"
 #include "scene/AttachedElements.h"
-#include "app/host/ScriptCallback.h"
 
 #include <SDL.h>
 

@@ -21,6 +21,7 @@
 // state there is no input router: such a presentation never registers anywhere and is never drawn.
 #pragma once
 
+#include "app/host/ScriptCallback.h"
 #include "input/Clickable.h"
 #include "scene/DrawList.h"
 #include "scene/DrawListOwner.h"
@@ -29,7 +30,6 @@
 #include "scene/MazeDrawList.h"
 #include "scene/MazeDrawListAnimatedElement.h"
 #include "scene/OccludingMaze.h"
-#include "app/host/ScriptCallback.h"
 
 #include <SDL.h>
 

@@ -4,20 +4,20 @@
 #include "app/game/GameApplication.h"
 #include "app/game/GameWindow.h"
 #include "app/host/LuaMain.h"
+#include "app/host/ScriptValueBinding.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ConcurrencyApi.h"
-#include "script_api/MazeApi.h"
 #include "script_api/GameConveniences.h"
+#include "script_api/MazeApi.h"
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
-#include "app/host/ScriptValueBinding.h"
 #include "script_api/UtilityFunctions.h"
 #include "script_api/binding/Binding.h"
 #include "services/Digests.h"
 #include "services/Paths.h"
-#include "services/ScriptDiagnostics.h"
 #include "services/PerformanceCounter.h"
+#include "services/ScriptDiagnostics.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

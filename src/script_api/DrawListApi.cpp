@@ -4,12 +4,12 @@
 #include "script_api/DrawListApi.h"
 
 #include "app/game/GameApplication.h"
+#include "app/host/ScriptValueBinding.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics.h"
 #include "scene/DrawList.h"
 #include "scene/MazeDrawList.h"
 #include "scene/MazeDrawListAnimatedElement.h"
-#include "app/host/ScriptValueBinding.h"
 #include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/ScriptTable.h"
 

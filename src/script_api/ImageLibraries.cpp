@@ -6,12 +6,12 @@
 // calls run inside `guarded`.
 #include "script_api/ImageLibraries.h"
 
+#include "app/core/Numeric.h"
 #include "graphics/GlyphFiles.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/MyGraphics_render.h"
 #include "script_api/ScriptHandles.h"
 #include "script_api/binding/Binding.h"
-#include "app/core/Numeric.h"
 
 #include <lua.hpp>
 

@@ -9,12 +9,12 @@
 
 #include "app/game/GameApplication.h"
 #include "app/host/LuaMain.h"
+#include "app/host/ScriptValueBinding.h"
 #include "graphics/MyGraphics.h"
 #include "scene/MapUtils.h"
 #include "scene/MazeMessages.h"
 #include "scene/PresentationMaze.h"
 #include "script_api/DrawListApi.h"
-#include "app/host/ScriptValueBinding.h"
 #include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/Binding.h"
 #include "script_api/binding/ScriptTable.h"

@@ -3,9 +3,9 @@
 #include "script_api/MouseTargetApi.h"
 
 #include "app/game/GameApplication.h"
+#include "app/host/ScriptValueBinding.h"
 #include "input/InputRouter.h"
 #include "input/MouseTarget.h"
-#include "app/host/ScriptValueBinding.h"
 
 #include <lua.hpp>
 

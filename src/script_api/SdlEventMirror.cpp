@@ -3,8 +3,8 @@
 
 #include "app/host/LuaMain.h"
 
-#include "script_api/ScriptApi.h"
 #include "app/host/ScriptValueBinding.h"
+#include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
 
 #include <cstring>

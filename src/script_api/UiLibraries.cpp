@@ -4,6 +4,7 @@
 // controllers, mouse targets, draw lists, the maze's drawing members, sound, the frame statistics
 // and renderer information; and in zari the sound table, debug, app and the SDL constant tables.
 #include "app/core/Diagnostics.h"
+#include "app/core/Numeric.h"
 #include "app/game/GameApplication.h"
 #include "app/game/GameWindow.h"
 #include "app/host/LuaMain.h"
@@ -19,10 +20,9 @@
 #include "script_api/NamedNumbers.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/SdlInputApi.h"
-#include "script_api/SoundApi.h"
 #include "script_api/SimpleColourArgument.h"
+#include "script_api/SoundApi.h"
 #include "script_api/binding/Binding.h"
-#include "app/core/Numeric.h"
 
 #include <SDL.h>
 #include <lua.hpp>

@@ -1,10 +1,10 @@
 // MazeInLuaThreadTest.cpp: a maze presentation made and used by a Lua thread while the main thread
 // makes and drops its own: loading, the map transform, the finder and line of sight work there, and
 // the element counts stay exact.
+#include "concurrency/LuaStateQueue.h"
+#include "concurrency/ScriptedHost.h"
 #include "graphics/LiveElementCounters.h"
 #include "script_api/MazeApi.h"
-#include "concurrency/ScriptedHost.h"
-#include "concurrency/LuaStateQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "app/host/LuaMain.h"
 
 #include "app/core/Diagnostics.h"
-#include "lsqlite3/lsqlite3.h"
 #include "app/host/ScriptValueBinding.h"
+#include "lsqlite3/lsqlite3.h"
 #include "script_api/binding/MessageHandler.h"
 #include "services/Paths.h"
 

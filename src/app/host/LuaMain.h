@@ -3,9 +3,9 @@
 // (result function_absent), an error raised by a script is fatal with its message and traceback.
 #pragma once
 
+#include "app/host/ScriptCallback.h"
 #include "services/LuaCommandLineInterpreter.h"
 #include "services/StdinThread.h"
-#include "app/host/ScriptCallback.h"
 
 #include <initializer_list>
 #include <memory>

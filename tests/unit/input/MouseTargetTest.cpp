@@ -1,8 +1,8 @@
 // MouseTargetTest.cpp: the hit tests of the three shapes as tables of points, and targets made by
 // scripts: the callback and its arguments, drag filters, registry and collection, the failures.
 #include "app/game/GameApplication.h"
-#include "binding/RunChunk.h"
 #include "app/host/LuaMain.h"
+#include "binding/RunChunk.h"
 #include "input/InputRouter.h"
 #include "input/MouseTarget.h"
 #include "script_api/ScriptApi.h"

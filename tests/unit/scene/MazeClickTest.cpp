@@ -3,10 +3,10 @@
 // queue reach it through the frame loop.
 #include "app/game/GameApplication.h"
 #include "app/game/GameWindow.h"
+#include "app/host/ScriptValueBinding.h"
 #include "input/InputRouter.h"
 #include "scene/PresentationMaze.h"
 #include "script_api/MazeApi.h"
-#include "app/host/ScriptValueBinding.h"
 #include "unit/support/InProcessGame.h"
 #include "unit/support/PushEvents.h"
 

@@ -1,8 +1,8 @@
 // ScriptCallbackTest.cpp: holding and calling script values from engine code: arguments, truth of the
 // result, errors, values made in coroutines, values that outlive their owner or their state.
-#include "binding/RunChunk.h"
 #include "app/host/ScriptCallback.h"
 #include "app/host/ScriptValueBinding.h"
+#include "binding/RunChunk.h"
 
 #include <gtest/gtest.h>
 
