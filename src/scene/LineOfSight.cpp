@@ -1,97 +1,112 @@
-// LineOfSight.cpp: the boundary crossings of a segment, gathered per cell and tested against the masks.
+// LineOfSight.cpp: the segment followed cell by cell through the grid, each cell tested by the edges it
+// is entered and left by.
 //
-// Precision follows what stored maps were tuned against: the first boundary counted is
-// ceil(min + 0.0001) in double precision, everything else is single precision, truncating toward zero.
+// The walk merges the line boundaries and the column boundaries the segment crosses, in the order it
+// reaches them. A line boundary k is reached at |k - line0| * |d column| and a column boundary j at
+// |j - column0| * |d line| (both the fraction of the way times |d line| * |d column|), so the order
+// needs no division, and for cell centres and other halves it is exact: a tie is a corner, where the
+// segment leaves through two edges at once. Whatever rounding does with other coordinates, the walk
+// stays a staircase of neighbouring cells, each boundary taken once.
 #include "scene/LineOfSight.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace tw {
 
 namespace {
 
-// Two cells per boundary: at most the grid's line boundaries and its column boundaries.
-constexpr int crossing_capacity = 2 * (maze_grid_lines + 1) + 2 * (maze_grid_columns + 1);
-constexpr int grid_cells = maze_grid_lines * maze_grid_columns;
+// Every ordered pair of edge sets, as the pass bits of the ways through a cell between them.
+struct WayTable {
+    std::array<std::uint16_t, 256> bits{};
 
-// The integer boundaries strictly above the lower end (by a hair) up to and including the upper end,
-// clamped to [0, limit]: boundaries outside touch no cell of the grid.
-struct BoundaryRange {
-    int first;
-    int last;
-};
-
-BoundaryRange boundaries(float a, float b, int limit) {
-    const double first = std::ceil(static_cast<double>(std::min(a, b)) + 0.0001);
-    const double last = std::floor(static_cast<double>(std::max(a, b)));
-    return {static_cast<int>(std::clamp(first, 0.0, static_cast<double>(limit) + 1.0)),
-            static_cast<int>(std::clamp(last, -1.0, static_cast<double>(limit)))};
-}
-
-// The grid index that a position truncates to, or -1 when it lies outside [0, limit).
-int truncated_index(float position, int limit) {
-    if (!(position > -1.0f && position < static_cast<float>(limit))) {
-        return -1;  // also NaN from an overflowing product
-    }
-    return static_cast<int>(position);
-}
-
-// The edges crossed per cell, gathered on a grid of the maze's shape so that a query costs only the
-// cells it touches (no sorting); the touched cells are cleared again afterwards. One per thread that
-// asks, since Lua threads may ask too.
-class Crossings {
-public:
-    void add(int line, int column, unsigned edge) {
-        if (line < 0 || line >= maze_grid_lines || column < 0) {
-            return;
-        }
-        const int cell = line * maze_grid_columns + column;
-        if (edges_[cell] == 0) {
-            touched_[count_++] = cell;
-        }
-        edges_[cell] = static_cast<std::uint8_t>(edges_[cell] | edge);
-    }
-
-    // Whether every cell crossed through exactly two edges lets sight pass; leaves the grid clear.
-    bool all_pass(const PassMaskGrid& masks) {
-        bool pass = true;
-        for (int i = 0; i < count_; ++i) {
-            const int cell = touched_[i];
-            const int bit = pass_bit(edges_[cell]);
-            edges_[cell] = 0;
-            if (bit >= 0 && (masks[cell / maze_grid_columns][cell % maze_grid_columns] & (1u << bit)) == 0) {
-                pass = false;
+    constexpr WayTable() {
+        for (unsigned entry = 0; entry < 16; ++entry) {
+            for (unsigned exit = 0; exit < 16; ++exit) {
+                std::uint16_t ways = 0;
+                for (unsigned a = 1; a < 16; a <<= 1) {
+                    for (unsigned b = 1; b < 16; b <<= 1) {
+                        const int bit = (entry & a) && (exit & b) && a != b ? pass_bit_of(a | b) : -1;
+                        if (bit >= 0) ways = static_cast<std::uint16_t>(ways | (1u << bit));
+                    }
+                }
+                bits[entry * 16 + exit] = ways;
             }
         }
-        count_ = 0;
-        return pass;
     }
 
-    static Crossings& for_this_thread() {
-        thread_local std::unique_ptr<Crossings> crossings = std::make_unique<Crossings>();
-        return *crossings;
+    static constexpr int pass_bit_of(unsigned edges) {
+        switch (edges) {
+            case edge_left | edge_bottom: return 4;
+            case edge_bottom | edge_right: return 6;
+            case edge_left | edge_right: return 8;
+            case edge_left | edge_top: return 12;
+            case edge_top | edge_bottom: return 13;
+            case edge_top | edge_right: return 14;
+            default: return -1;
+        }
     }
-
-private:
-    std::array<std::uint8_t, grid_cells> edges_{};
-    std::array<int, crossing_capacity> touched_{};
-    int count_ = 0;
 };
+
+constexpr WayTable way_table;
+
+// One axis of the walk: the cell index along it, the boundaries still to cross and the edges a
+// crossing leaves and enters by. Indices are clamped to the grid and one cell beyond it on each side,
+// so a segment from far away starts just outside and one going far away ends there.
+struct Axis {
+    double start;      // the segment's first coordinate on this axis
+    int cell;          // current cell index (-1 or `limit` outside the grid)
+    int step;          // +1, -1 or 0
+    int next;          // the next boundary to cross
+    int left;          // boundaries still to cross
+    unsigned leaves;   // edge left through when crossing
+    unsigned enters;   // edge of the next cell entered through
+
+    // Steps into the next cell; returns the edge it is entered by.
+    unsigned cross() {
+        cell += step;
+        next += step;
+        --left;
+        return enters;
+    }
+};
+
+int clamped_floor(double position, int limit) {
+    return static_cast<int>(std::clamp(std::floor(position), -1.0, static_cast<double>(limit)));
+}
+
+Axis axis(double from, double to, int limit, unsigned low_edge, unsigned high_edge) {
+    Axis a{from, clamped_floor(from, limit), 0, 0, 0, 0, 0};
+    const int last_cell = clamped_floor(to, limit);
+    if (last_cell > a.cell) {
+        a.step = 1;
+        a.next = a.cell + 1;  // boundary k lies between cells k - 1 and k
+        a.left = last_cell - a.cell;
+        a.leaves = high_edge;
+        a.enters = low_edge;
+    } else if (last_cell < a.cell) {
+        a.step = -1;
+        a.next = a.cell;
+        a.left = a.cell - last_cell;
+        a.leaves = low_edge;
+        a.enters = high_edge;
+    }
+    return a;
+}
+
+bool lets_through(const PassMaskGrid& masks, int line, int column, unsigned entered, unsigned leaving) {
+    if (line < 0 || line >= maze_grid_lines || column < 0 || column >= maze_grid_columns) {
+        return true;
+    }
+    return (masks[line][column] & way_table.bits[entered * 16 + leaving]) != 0;
+}
 
 }  // namespace
 
-int pass_bit(unsigned edges) {
-    switch (edges) {
-        case edge_left | edge_bottom: return 4;
-        case edge_bottom | edge_right: return 6;
-        case edge_left | edge_right: return 8;
-        case edge_left | edge_top: return 12;
-        case edge_top | edge_bottom: return 13;
-        case edge_top | edge_right: return 14;
-        default: return -1;
-    }
+int pass_bit(unsigned edges) { return WayTable::pass_bit_of(edges); }
+
+std::uint16_t ways_through(unsigned entry_edges, unsigned exit_edges) {
+    return way_table.bits[(entry_edges & 15u) * 16 + (exit_edges & 15u)];
 }
 
 namespace {
@@ -121,33 +136,28 @@ std::uint16_t wall_mask(unsigned connected_sides) {
 }
 
 bool line_of_sight(const PassMaskGrid& masks, float line0, float column0, float line1, float column1) {
-    float lines_per_column = 0.0f;
-    float columns_per_line = 0.0f;
-    if (column0 != column1 && line0 != line1) {
-        lines_per_column = (line0 - line1) / (column0 - column1);
-        columns_per_line = 1.0f / lines_per_column;
-    }
+    Axis lines = axis(line0, line1, maze_grid_lines, edge_top, edge_bottom);
+    Axis columns = axis(column0, column1, maze_grid_columns, edge_left, edge_right);
+    const double line_extent = std::fabs(static_cast<double>(line1) - line0);
+    const double column_extent = std::fabs(static_cast<double>(column1) - column0);
 
-    Crossings& crossings = Crossings::for_this_thread();
-    const BoundaryRange line_bounds = boundaries(line0, line1, maze_grid_lines);
-    for (int i = line_bounds.first; i <= line_bounds.last; ++i) {
-        const int column = truncated_index((static_cast<float>(i) - line0) * columns_per_line + column0,
-                                           maze_grid_columns);
-        if (column >= 0) {
-            crossings.add(i, column, edge_top);
-            crossings.add(i - 1, column, edge_bottom);
+    unsigned entered = 0;  // none for the start cell, which is not tested
+    while (lines.left > 0 || columns.left > 0) {
+        bool cross_line = lines.left > 0;
+        bool cross_column = columns.left > 0;
+        if (cross_line && cross_column) {
+            const double line_at = std::fabs(lines.next - lines.start) * column_extent;
+            const double column_at = std::fabs(columns.next - columns.start) * line_extent;
+            cross_line = line_at <= column_at;
+            cross_column = column_at <= line_at;
         }
-    }
-    const BoundaryRange column_bounds = boundaries(column0, column1, maze_grid_columns);
-    for (int j = column_bounds.first; j <= column_bounds.last; ++j) {
-        const int line = truncated_index((static_cast<float>(j) - column0) * lines_per_column + line0,
-                                         maze_grid_lines);
-        if (line >= 0) {
-            if (j < maze_grid_columns) crossings.add(line, j, edge_left);
-            crossings.add(line, j - 1, edge_right);
+        const unsigned leaving = (cross_line ? lines.leaves : 0u) | (cross_column ? columns.leaves : 0u);
+        if (entered != 0 && !lets_through(masks, lines.cell, columns.cell, entered, leaving)) {
+            return false;
         }
+        entered = (cross_line ? lines.cross() : 0u) | (cross_column ? columns.cross() : 0u);
     }
-    return crossings.all_pass(masks);
+    return true;  // the end cell is not tested
 }
 
 }  // namespace tw

@@ -54,6 +54,7 @@ PresentationMaze::~PresentationMaze() {
 }
 
 void PresentationMaze::delete_base_elements() {
+    view_.forget_all();  // loading starts here: what was seen belongs to the old maze
     glyph_store_.clear();  // each leaves its cell's list
     animation_store_.clear();
     for (auto& line : cells_.base_elements) {
@@ -266,6 +267,10 @@ bool PresentationMaze::line_of_sight(double line0, double column0, double line1,
         throw std::invalid_argument(messages::coordinates_not_finite);
     }
     return tw::line_of_sight(cells_.pass_masks, l0, c0, l1, c1);
+}
+
+int PresentationMaze::compute_fov(int line, int column, double radius, bool light_walls) {
+    return view_.compute(cells_.pass_masks, height(), width(), {line, column, radius, light_walls});
 }
 
 // ---- clicks ----

@@ -25,6 +25,7 @@
 #include "input/Clickable.h"
 #include "scene/DrawList.h"
 #include "scene/DrawListOwner.h"
+#include "scene/FieldOfView.h"
 #include "scene/LineOfSight.h"
 #include "scene/MazeCellSize.h"
 #include "scene/MazeDrawList.h"
@@ -88,6 +89,17 @@ public:
 
     // Throws std::invalid_argument for coordinates that are not finite.
     bool line_of_sight(double line0, double column0, double line1, double column1) const;
+
+    // Field of view by the pass masks (FieldOfView.h): the viewer's cell lies in the loaded maze and
+    // the radius is finite and not negative (the script interface refuses anything else; here they
+    // make an empty field). Loading a maze forgets what was visible and seen.
+    int compute_fov(int line, int column, double radius, bool light_walls);
+    bool is_in_fov(int line, int column) const { return view_.is_visible(line, column); }
+    bool was_seen(int line, int column) const { return view_.was_seen(line, column); }
+    void forget_seen() { view_.forget_seen(); }
+    bool in_loaded_maze(int line, int column) const {
+        return line >= 0 && line <= max_line_ && column >= 0 && column <= max_column_;
+    }
 
     void print(MyGraphics& graphics) { print_selected(graphics, 0, 1000); }
     void print_selected(MyGraphics& graphics, int first, int count);
@@ -163,6 +175,7 @@ private:
     void apply_cell_size(const tw::CellSizing& sizing);
 
     Cells cells_;
+    tw::FieldOfView view_;
     // Stores that never move what they hold. A list lives as long as the presentation; base elements
     // are made by the hundred thousand by one load and dropped together by the next, so they are
     // allocated in blocks rather than one by one.

@@ -11,6 +11,7 @@
 #include "script_api/GameConveniences.h"
 #include "script_api/MazeApi.h"
 #include "script_api/NamedNumbers.h"
+#include "script_api/PathGridApi.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/UtilityFunctions.h"
 #include "script_api/binding/Binding.h"
@@ -242,6 +243,7 @@ void register_classes(bind::Namespace& ns) {
         .function("set_developer_mode", &SaveDataPathDeveloper::set_developer_mode)
         .end_class();
     register_maze_classes(ns);
+    register_path_grid(ns);
     register_lua_state_queue(ns);
     ns.begin_class<LuaMain>("LuaMain")
         .constructor<>()

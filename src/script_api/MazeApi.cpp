@@ -157,6 +157,30 @@ int get_mobs_draw_list(lua_State* L) {
     return 1;
 }
 
+// ---- field of view ----
+
+// compute_fov(line, column, radius [, light_walls]): the number of visible cells.
+int compute_fov(lua_State* L) {
+    PresentationMaze& maze = bind::check<PresentationMaze>(L, 1);
+    const int line = bind::check_integer(L, 2);
+    const int column = bind::check_integer(L, 3);
+    const double radius = bind::check_number(L, 4);
+    const bool light_walls = lua_isnoneornil(L, 5) || lua_toboolean(L, 5) != 0;
+    if (!maze.in_loaded_maze(line, column)) {
+        bind::errors::cell_outside(L, 2, line, column, maze.height(), maze.width(), "loaded maze");
+    }
+    if (!(radius >= 0.0 && std::isfinite(radius))) {
+        bind::errors::unexpected_value(L, 4, 4, "radius", "finite number of 0 or more");
+    }
+    int visible = 0;
+    bind::guarded(L, [&] {
+        visible = maze.compute_fov(line, column, radius, light_walls);
+        return 0;
+    });
+    lua_pushinteger(L, visible);
+    return 1;
+}
+
 // ---- map_transform ----
 
 // A lookup's script error, left on top of the stack to be raised once no C++ frame is in the way.
@@ -259,6 +283,10 @@ void register_maze_classes(bind::Namespace& ns) {
         .function("update_layer",             &PresentationMaze::update_layer)
         .function("set_rotation",             &PresentationMaze::set_rotation)
         .function("line_of_sight",            &PresentationMaze::line_of_sight)
+        .function("compute_fov",              &compute_fov)
+        .function("is_in_fov",                &PresentationMaze::is_in_fov)
+        .function("was_seen",                 &PresentationMaze::was_seen)
+        .function("forget_seen",              &PresentationMaze::forget_seen)
         .function("set_rect",                 &PresentationMaze::set_rect)
         .function("zoom",                     &PresentationMaze::zoom)
         .function("set_render_option",        &PresentationMaze::set_render_option)

@@ -7,7 +7,8 @@ namespace bind {
 class Namespace;
 }
 
-// Every engine-prepared state (Lua threads too): PresentationMaze with its basic members, MapFinder.
+// Every engine-prepared state (Lua threads too): PresentationMaze with its basic members (field of
+// view included), MapFinder.
 void register_maze_classes(bind::Namespace& ns);
 // The main state with UI: drawing, clicks, cell lists, the mobs list and colours per cell.
 void register_maze_ui_members(bind::Namespace& ns);

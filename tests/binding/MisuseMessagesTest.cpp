@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"api.fail('disk full')", "test:1: disk full"},
         Misuse{"api.Named('')", "test:1: empty name"},
         Misuse{"api.Named('a'):rename('')", "test:1: empty name"},
-        Misuse{"api.Named()", "test:1: bad argument #1 to 'Named' (string expected, got no value)"}));
+        Misuse{"api.Named()", "test:1: bad argument #1 to 'Named' (string expected, got no value)"},
+        // cells outside an area, damaged encoded text
+        Misuse{"api.cell_in_grid(3, 1)",
+               "test:1: bad argument #1 to 'cell_in_grid' (cell (3, 1) is outside the grid of 3 lines and 4 columns)"},
+        Misuse{"api.decode_counter('x')", "test:1: bad argument #1 to 'decode_counter' (damaged Counter text: unknown text)"}));
 
 }  // namespace
 }  // namespace binding_test

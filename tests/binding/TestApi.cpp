@@ -2,6 +2,8 @@
 // engine's registrations are.
 #include "LuaFixture.h"
 
+#include <string_view>
+
 namespace binding_test {
 
 namespace {
@@ -12,12 +14,28 @@ int two_results(lua_State* L) {
     return 2;
 }
 
+// cell_in_grid(line, column): on a grid of 3 lines and 4 columns.
+int cell_in_grid(lua_State* L) {
+    const int line = bind::check_integer(L, 1);
+    const int column = bind::check_integer(L, 2);
+    if (line < 0 || line >= 3 || column < 0 || column >= 4) bind::errors::cell_outside(L, 1, line, column, 3, 4, "grid");
+    return 0;
+}
+
+// decode_counter(text): only "counter" is an encoded counter.
+int decode_counter(lua_State* L) {
+    if (std::string_view(luaL_checkstring(L, 1)) != "counter") bind::errors::damaged_text(L, 1, "Counter", "unknown text");
+    return 0;
+}
+
 }  // namespace
 
 void register_test_api(lua_State* L) {
     bind::Namespace::global(L, "api")
         .function("add", +[](double a, double b) { return a + b; })
         .function("two_results", &two_results)
+        .function("cell_in_grid", &cell_in_grid)
+        .function("decode_counter", &decode_counter)
         .function("shape_name", +[](const Shape& s) { return s.name(); })
         .function("maybe_shape_name", +[](const Shape* s) { return s ? s->name() : std::string("none"); })
         .function("bump", +[](Counter& c) { c.bump(); })

@@ -92,6 +92,15 @@ void index_out_of_range(lua_State* L, int arg, const char* what, int index, int 
     argument_error(L, arg, lua_pushfstring(L, "%s %d is outside 0 to %d", what, index, count - 1));
 }
 
+void cell_outside(lua_State* L, int arg, int line, int column, int lines, int columns, const char* area) {
+    argument_error(L, arg, lua_pushfstring(L, "cell (%d, %d) is outside the %s of %d lines and %d columns", line,
+                                           column, area, lines, columns));
+}
+
+void damaged_text(lua_State* L, int arg, const char* what, const char* damage) {
+    argument_error(L, arg, lua_pushfstring(L, "damaged %s text: %s", what, damage));
+}
+
 void raise_with_position(lua_State* L) {
     luaL_where(L, 1);
     lua_insert(L, -2);

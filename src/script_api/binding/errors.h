@@ -54,6 +54,15 @@ namespace bind::errors {
 // 0 to 1)"; `what` names the index.
 [[noreturn]] void index_out_of_range(lua_State* L, int arg, const char* what, int index, int count);
 
+// A cell given by line and column (argument `arg` is the line) outside an area of lines x columns
+// cells: "bad argument #1 to 'find_path' (cell (3, 120) is outside the grid of 100 lines and 100
+// columns)"; `area` names it ("grid", "loaded maze").
+[[noreturn]] void cell_outside(lua_State* L, int arg, int line, int column, int lines, int columns, const char* area);
+
+// Text that should hold an encoded object but does not: "bad argument #1 to 'decode' (damaged
+// PathGrid text: a cost that is not finite)"; `damage` says what was found.
+[[noreturn]] void damaged_text(lua_State* L, int arg, const char* what, const char* damage);
+
 // Raises the message on top of the stack, prefixed by the script position ("game.lua:12: ").
 [[noreturn]] void raise_with_position(lua_State* L);
 // Pushes the text for an exception that is not a std::exception.

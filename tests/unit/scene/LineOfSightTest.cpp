@@ -1,6 +1,7 @@
 // LineOfSightTest.cpp: crossings of line and column boundaries against the pass masks, and the masks of
 // wall cells.
 #include "scene/LineOfSight.h"
+#include "unit/scene/AsciiMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,92 @@ TEST(LineOfSight, WallMasks) {
     EXPECT_EQ(tw::wall_mask(2), 0xdc29);
     EXPECT_EQ(tw::wall_mask(1), 0xce61);
     EXPECT_EQ(tw::wall_mask(15), 0x8673 & 0x943b & 0xdc29 & 0xce61);
+}
+
+// Sight lines through cell corners, on walls made as the map transform makes them. A cell the segment
+// passes through is tested by the edges it enters and leaves by, either edge of a corner counting; a
+// cell it only touches at a corner is not tested. The comments give the answers before that rule.
+TEST(LineOfSight, CornerCrossings) {
+    const auto thick_wall = test_support::masks_of({
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "####################",
+        "####################",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+    });
+    const auto two_walls = test_support::masks_of({
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "#####.....",
+        ".....#####",
+        "..........",
+        "..........",
+        "##########",
+        "..........",
+        "..........",
+    });
+    struct Case {
+        const char* what;
+        const tw::PassMaskGrid& masks;
+        float l0, c0, l1, c1;
+        bool expected;
+    };
+    const Case cases[] = {
+        // The segment leaves wall cell (5, 8) by its bottom-right corner: it used to test neither
+        // (5, 8) nor (6, 9), which collected three edges.
+        {"two cells thick, steep, through a corner of the wall (was true)", *thick_wall, 3.5f, 8.5f, 8.5f, 9.5f, false},
+        {"two cells thick, 45 degrees (was true)", *thick_wall, 3.5f, 3.5f, 8.5f, 8.5f, false},
+        {"two cells thick, straight across", *thick_wall, 3.5f, 3.5f, 8.5f, 3.5f, false},
+        {"one cell thick, 45 degrees", *two_walls, 6.5f, 2.5f, 10.5f, 6.5f, false},
+        {"45 degrees through the gap where two wall lines touch at a corner", *two_walls, 2.5f, 7.5f, 7.5f, 2.5f, true},
+        // Through the end pieces' corners: a piece joined only to the left lets a line by its top
+        // and right edges pass, one joined only to the right one by its left and bottom edges.
+        {"45 degrees through the corners of both end pieces (was false)", *two_walls, 2.5f, 2.5f, 7.5f, 7.5f, true},
+        {"the same, reversed (was false)", *two_walls, 7.5f, 7.5f, 2.5f, 2.5f, true},
+        {"out of an end piece by a corner: the open side counts", *two_walls, 5.5f, 4.25f, 3.0f, 5.5f, true},
+        {"out of an end piece by a corner with both sides closed", *two_walls, 6.5f, 5.25f, 4.0f, 6.5f, false},
+        {"along the top of a wall line, on the boundary", *two_walls, 8.0f, 0.5f, 8.0f, 9.5f, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tw::line_of_sight(c.masks, c.l0, c.c0, c.l1, c.c1), c.expected) << c.what;
+    }
+
+    int seen_beyond = 0;  // there were 12
+    for (int line = 7; line < 12; ++line) {
+        for (int column = 0; column < 20; ++column) {
+            seen_beyond += tw::line_of_sight(*thick_wall, 3.5f, 8.5f, line + 0.5f, column + 0.5f);
+        }
+    }
+    EXPECT_EQ(seen_beyond, 0);
+}
+
+// Centre to centre, a sight line sees the same both ways.
+TEST(LineOfSight, CentreToCentreIsSymmetric) {
+    const auto masks = test_support::masks_of({
+        "#########",
+        "#...#...#",
+        "#.#.....#",
+        "#...##..#",
+        "##..#...#",
+        "#.......#",
+        "#########",
+    });
+    for (int a = 0; a < 63; ++a) {
+        for (int b = 0; b < 63; ++b) {
+            const float l0 = a / 9 + 0.5f, c0 = a % 9 + 0.5f, l1 = b / 9 + 0.5f, c1 = b % 9 + 0.5f;
+            EXPECT_EQ(tw::line_of_sight(*masks, l0, c0, l1, c1), tw::line_of_sight(*masks, l1, c1, l0, c0))
+                << l0 << " " << c0 << " " << l1 << " " << c1;
+        }
+    }
 }
 
 }  // namespace

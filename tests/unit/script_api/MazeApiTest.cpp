@@ -156,6 +156,54 @@ TEST_F(MazeScripts, MisuseRaisesLuaErrors) {
     }
 }
 
+// The field of view through its script names; a new maze forgets what the old one showed.
+TEST_F(MazeScripts, FieldOfViewFromScripts) {
+    ASSERT_EQ(run(R"(
+        maze = Maze(40, 20)
+        maze:load_current_maze({ { 46, 46, 46, 46 }, { 35, 35, 35, 46 }, { 46, 46, 46, 46 } })
+        local joins = { [35] = true }
+        for tile = 1, 16 do joins[tile] = true end
+        zari_cpp.map_transform(maze, { [35] = 1 }, joins, { { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } })
+        lit = maze:compute_fov(0, 0, 10)
+        floor_only = maze:compute_fov(0, 0, 10, false)
+        maze:compute_fov(2, 0, 1)
+    )"), "");
+    EXPECT_EQ(number("lit"), 8);  // the top row, the wall line and the cell beside it
+    EXPECT_EQ(number("floor_only"), 5);
+    const char* cases[][2] = {
+        {"maze:is_in_fov(2, 0)", "true"},
+        {"maze:is_in_fov(0, 0)", "false"},
+        {"maze:was_seen(0, 3)", "true"},
+        {"maze:was_seen(1, 1)", "true"},
+        {"maze:was_seen(2, 3)", "false"},
+        {"maze:is_in_fov(-1, 0)", "false"},
+        {"maze:was_seen(0, 500)", "false"},
+        {"(function() maze:forget_seen() return maze:was_seen(0, 3) end)()", "false"},
+        {"maze:was_seen(2, 0)", "true"},
+        {"(function() maze:load_current_maze({ { 46 } }) return maze:is_in_fov(2, 0) or maze:was_seen(2, 0) end)()",
+         "false"},
+        {"maze:compute_fov(0, 0, 0)", "1"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(std::string("result = tostring(") + c[0] + ")"), "") << c[0];
+        lua_getglobal(L, "result");
+        EXPECT_STREQ(lua_tostring(L, -1), c[1]) << c[0];
+        lua_pop(L, 1);
+    }
+    const char* misuse[][2] = {
+        {"maze:compute_fov(1, 0, 5)",
+         "bad argument #1 to 'compute_fov' (cell (1, 0) is outside the loaded maze of 1 lines and 1 columns)"},
+        {"maze:compute_fov(0, 0, -1)",
+         "bad argument #3 to 'compute_fov' (radius: finite number of 0 or more expected, got -1)"},
+        {"maze:compute_fov(0, 0, math.huge)",
+         "bad argument #3 to 'compute_fov' (radius: finite number of 0 or more expected, got inf)"},
+        {"maze:compute_fov(0, 0)", "bad argument #3 to 'compute_fov' (number expected, got no value)"},
+    };
+    for (const auto& c : misuse) {
+        EXPECT_NE(run(c[0]).find(c[1]), std::string::npos) << c[0] << " gave: " << run(c[0]);
+    }
+}
+
 TEST_F(MazeScripts, PartsKeepTheirPresentationAlive) {
     ASSERT_EQ(run(R"(
         local m = Maze(40, 20)
