@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${FUZZ_SECONDS:-20}}
 dir=build-fuzz
-targets=(fuzz_utf8 fuzz_inflate fuzz_maze fuzz_value_copy fuzz_glyph_tables)
+targets=(fuzz_utf8 fuzz_inflate fuzz_maze fuzz_value_copy fuzz_glyph_tables fuzz_path_grid)
 
 mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
@@ -33,6 +33,12 @@ printf '\000\006\005\005\003\000\007\005\004\003\002\007\005\003\003\010\007\005
     > "$dir/corpus/fuzz_glyph_tables/set"
 printf '\001\020\020\003\007\000\006\005\002\003\002\007\005\003\003\010\007\006\005\001\003\010\007\005\000\006\003\001\003\377\007\007' \
     > "$dir/corpus/fuzz_glyph_tables/glyph"
+
+# Seeds for path grids: a 2 x 3 grid of three runs (cost 1, a blocked cell, cost 2.5), and an empty one.
+mkdir -p "$dir/corpus/fuzz_path_grid"
+printf 'TWPG\001\002\000\003\000\002\000\000\000\000\000\000\360\077\001\000\000\000\000\000\000\000\000\003\000\000\000\000\000\000\004\100' \
+    > "$dir/corpus/fuzz_path_grid/runs"
+printf 'TWPG\001\000\000\007\000' > "$dir/corpus/fuzz_path_grid/empty"
 
 for target in "${targets[@]}"; do
     echo "== $target: $seconds s =="

@@ -4,12 +4,12 @@
 --   game.lua        the rules, and the glue between the pieces below
 --   level.lua       the map as text, and what each character means
 --   glyphs.lua      glyph sheets and the glyph codes used
---   world.lua       the maze presentation: wall tiling, line of sight, mobs, scrolling, clicks
+--   world.lua       the maze presentation: wall tiling, field of view, path grid, mobs, scrolling, clicks
 --   hud.lua         status line, messages and buttons (draw lists and mouse targets)
 --   text_row.lua    text made of draw-list elements
 --   sounds.lua      effects and music made from numbers
 --   savegame.lua    progress in SQLite in the save-data folder
---   pathfinder.lua  path finding on a background Lua thread (pathfinder_thread.lua, grid_path.lua)
+--   pathfinder.lua  path finding on a background Lua thread (pathfinder_thread.lua)
 --
 -- Keys: arrows or WASD walk, F3 shows the frame statistics, M switches sound, Escape quits. A
 -- click on the maze walks there. Lua typed on standard input runs in the game (try =demo.state()).

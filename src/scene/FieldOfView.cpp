@@ -139,7 +139,8 @@ void FieldOfView::mark(int line, int column) {
 }
 
 void FieldOfView::forget_seen() {
-    for (std::uint8_t& flags : flags_) flags &= visible_flag;
+    constexpr auto visible_and_seen = static_cast<std::uint8_t>(visible_flag | seen_flag);
+    for (std::uint8_t& flags : flags_) flags = (flags & visible_flag) != 0 ? visible_and_seen : std::uint8_t{0};
 }
 
 void FieldOfView::forget_all() {
@@ -251,20 +252,18 @@ void FieldOfView::sweep_octant(const Octant& o, const Sweep& s) {
     }
 }
 
-// The far neighbour (next row) and the outer neighbour (next cell of the row) of a visible clear cell
-// both lie beyond it as seen from the viewer.
+// The cells beyond a visible clear cell as seen from the viewer: its far neighbour (next row), its outer
+// neighbour (next cell of the row) and the cell diagonally beyond both, which a room's corner is.
 void FieldOfView::light_walls_beyond(const Octant& o, const Sweep& s, int row, int c) {
-    const int line = s.line + row * o.major_line + c * o.minor_line;
-    const int column = s.column + row * o.major_column + c * o.minor_column;
-    const int beyond[2][3] = {{row + 1, c, 0}, {row, c + 1, 1}};
-    for (const auto& [r, cell, outer] : beyond) {
-        const bool in_grid = outer ? cell <= s.reach(o.minor_line, o.minor_column)
-                                   : r <= s.reach(o.major_line, o.major_column);
-        if (!in_grid || !s.within_radius(r, cell)) continue;
-        const int l = outer ? line + o.minor_line : line + o.major_line;
-        const int col = outer ? column + o.minor_column : column + o.major_column;
-        if (l < s.loaded_lines && col < s.loaded_columns && !clear(s.masks[l][col])) {
-            mark(l, col);
+    const int major_reach = s.reach(o.major_line, o.major_column);
+    const int minor_reach = s.reach(o.minor_line, o.minor_column);
+    const int beyond[3][2] = {{row + 1, c}, {row, c + 1}, {row + 1, c + 1}};
+    for (const auto& [r, cell] : beyond) {
+        if (r > major_reach || cell > minor_reach || !s.within_radius(r, cell)) continue;
+        const int line = s.line + r * o.major_line + cell * o.minor_line;
+        const int column = s.column + r * o.major_column + cell * o.minor_column;
+        if (line < s.loaded_lines && column < s.loaded_columns && !clear(s.masks[line][column])) {
+            mark(line, column);
         }
     }
 }

@@ -4,9 +4,10 @@
 // A cell is visible when it lies within the radius (Euclidean distance between cell centres) and a
 // sight line from the viewer's centre reaches a point inside it: so every cell whose centre
 // line_of_sight sees from the viewer's centre is visible, and in open areas the field is symmetric.
-// With lit walls, a cell that blocks some way of sight also becomes visible when it shares an edge
-// with a visible clear cell lying between it and the viewer; without, cells that block any way of
-// sight are never visible except the viewer's own. Only cells of the loaded part of the grid are
+// With lit walls, a cell that blocks some way of sight also becomes visible when it shares an edge or a
+// corner with a visible clear cell lying between it and the viewer (the viewer's centre on the clear
+// cell's side of both boundaries), so walls along a corridor and a room's corners are lit; without,
+// cells that block any way of sight are never visible except the viewer's own. Only cells of the loaded part of the grid are
 // marked; sight passes unloaded cells as line_of_sight does.
 #pragma once
 
@@ -53,7 +54,7 @@ private:
     bool has(int line, int column, std::uint8_t flag) const;
     void mark(int line, int column);
     void sweep_octant(const Octant& octant, const Sweep& sweep);
-    // Lights the walls beside a visible clear cell on the far side from the viewer.
+    // Lights the walls beyond a visible clear cell, as seen from the viewer.
     void light_walls_beyond(const Octant& octant, const Sweep& sweep, int row, int cell);
 
     std::vector<std::uint8_t> flags_;  // per grid cell; made on the first computation

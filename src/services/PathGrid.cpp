@@ -136,11 +136,16 @@ PathGrid::~PathGrid() = default;
 
 void PathGrid::set_cost(int line, int column, double cost) {
     double& cell = costs_[padded(line, column)];
-    if (lowest_open_cost_) {
-        if (open(cost) && cost < *lowest_open_cost_) {
-            lowest_open_cost_ = cost;
-        } else if (cell == *lowest_open_cost_ && cost != cell) {
-            lowest_open_cost_.reset();  // it may have been the only one that cheap
+    if (lowest_open_cost_) {  // kept up to date while the cells at the lowest cost are counted
+        double& lowest = *lowest_open_cost_;
+        if (cell == lowest) --lowest_count_;
+        if (open(cost) && cost < lowest) {
+            lowest = cost;
+            lowest_count_ = 1;
+        } else if (cost == lowest) {
+            ++lowest_count_;
+        } else if (lowest_count_ == 0) {
+            lowest_open_cost_.reset();  // the next cheapest is looked for when a search needs it
         }
     }
     cell = cost;
@@ -149,10 +154,14 @@ void PathGrid::set_cost(int line, int column, double cost) {
 double PathGrid::lowest_open_cost() {
     if (!lowest_open_cost_) {
         double lowest = infinity;
+        std::size_t count = 0;
         for (const double cost : costs_) {
-            if (open(cost) && cost < lowest) lowest = cost;
+            if (!open(cost) || cost > lowest) continue;
+            count = cost < lowest ? 1 : count + 1;
+            lowest = cost;
         }
         lowest_open_cost_ = std::isfinite(lowest) ? lowest : 1.0;  // no open cell: no walk to estimate
+        lowest_count_ = count;
     }
     return *lowest_open_cost_;
 }

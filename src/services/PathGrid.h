@@ -98,7 +98,8 @@ private:
     int lines_;
     int columns_;
     std::vector<double> costs_;
-    std::optional<double> lowest_open_cost_;  // forgotten when the cheapest cell may have changed
+    std::optional<double> lowest_open_cost_;  // the estimate's scale; forgotten when no cell has it any more
+    std::size_t lowest_count_ = 0;            // cells at that cost
     std::unique_ptr<Search> search_;          // made by the first search, reused by the next
 };
 

@@ -131,27 +131,26 @@ local function step_to(line, column)
     return true
 end
 
--- A goblin that sees the player steps toward it; one next to the player bites instead.
-local function move_monster(monster)
-    if not world:is_lit(monster.line, monster.column) then
-        return
-    end
-    local dl, dc = player.line - monster.line, player.column - monster.column
-    if math.abs(dl) + math.abs(dc) == 1 then
-        hurt()
-        return
-    end
-    local tries = math.abs(dl) >= math.abs(dc)
-        and { { dl > 0 and 1 or -1, 0 }, { 0, dc > 0 and 1 or (dc < 0 and -1 or 0) } }
-        or { { 0, dc > 0 and 1 or -1 }, { dl > 0 and 1 or (dl < 0 and -1 or 0), 0 } }
-    for _, try in ipairs(tries) do
-        local line, column = monster.line + try[1], monster.column + try[2]
-        if (try[1] ~= 0 or try[2] ~= 0) and world:is_walkable(line, column)
-            and not occupied_by_monster(line, column) and not (line == player.line and column == player.column) then
-            place(monster, line, column)
-            return
+-- Every goblin that sees the player steps toward it along the cheapest walk, all of them by one map
+-- of the way to the player; one next to the player bites instead.
+local function move_monsters()
+    local chase
+    for _, monster in ipairs(monsters) do
+        if state == "playing" and world:is_lit(monster.line, monster.column) then
+            chase = chase or world.paths:distance_map({ { player.line, player.column } })
+            local line, column = chase:next_step(monster.line, monster.column)
+            if line == player.line and column == player.column then
+                hurt()
+            elseif line and not occupied_by_monster(line, column) then
+                place(monster, line, column)
+            end
         end
     end
+end
+
+local function no_way()
+    sounds.play("bump")
+    hud.say("No way there.", colour.X11_PINK.simple_colour)
 end
 
 -- Walks to a cell along a path found by the background thread.
@@ -159,12 +158,15 @@ function game.walk_to(line, column)
     if state ~= "playing" then
         return
     end
+    if not world:is_walkable(line, column) then  -- a wall, water or beyond the level: no need to ask
+        no_way()
+        return
+    end
     pathfinder.request(player.line, player.column, line, column, function(path)
         if path and #path > 0 then
             walk, walk_timer = path, 0
         else
-            sounds.play("bump")
-            hud.say("No way there.", colour.X11_PINK.simple_colour)
+            no_way()
         end
     end)
 end
@@ -289,7 +291,7 @@ function game.start(app)
     savegame.open()
     begin(nil)
     -- The thread needs the walkable cells, which do not change during the game.
-    pathfinder.start(world:walk_grid())
+    pathfinder.start(world.paths)
     local progress = usable(savegame.load())
     if progress then
         offer(progress)
@@ -341,11 +343,7 @@ function game.update(dt)
     monster_timer = monster_timer + dt
     if monster_timer >= MONSTER_SECONDS then
         monster_timer = 0
-        for _, monster in ipairs(monsters) do
-            if state == "playing" then
-                move_monster(monster)
-            end
-        end
+        move_monsters()
         look_around()
     end
 end

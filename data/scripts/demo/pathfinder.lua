@@ -1,5 +1,6 @@
 -- pathfinder.lua: path finding on a background Lua thread. The game asks for a walk and gets the
--- answer a frame or two later through a callback, so a long search never stalls a frame.
+-- answer a frame or two later through a callback, so a long search never stalls a frame. The thread
+-- gets the level's path grid once, encoded as a string (a grid is an engine object of one state).
 --
 -- The thread runs pathfinder_thread.lua in a Lua state of its own, prepared like the game's own
 -- (standard libraries, engine basics, conf.lua). Two queues connect the states; values sent through
@@ -23,7 +24,7 @@ function pathfinder.start(grid)
     zari_cpp.run_zari_function_if_exists(host, "pathfinder_set_queues", 2, 0)
     -- From here on the host state belongs to the thread; only the queues are shared.
     thread = zari_cpp.LuaThread(host, "pathfinder_run", "pathfinder")
-    requests:send({ kind = "grid", grid = grid })
+    requests:send({ kind = "grid", grid = grid:encode() })
 end
 
 -- Asks for a walk; on_answer(path) runs later with the list of {line, column} steps, or nil.

@@ -1,11 +1,9 @@
 -- pathfinder_thread.lua: runs in a Lua state of its own on a background thread (see pathfinder.lua).
 -- It shares nothing with the game: requests arrive and answers leave through two queues, as copies.
 --
---   {kind = "grid", grid = {...}}                      the walkable cells (see grid_path.lua)
+--   {kind = "grid", grid = text}                       the level's path grid, as PathGrid:encode gives it
 --   {kind = "path", id = n, from = {l, c}, to = {l, c}} answered by {kind = "path", id = n, found, path}
 --   {kind = "stop"}                                     the thread returns
-local grid_path = require("demo.grid_path")
-
 local requests, replies
 
 -- Called by the game before the thread starts, with the two queues staged as arguments.
@@ -22,9 +20,10 @@ function zari.pathfinder_run()
         if type(message) ~= "table" or message.kind == "stop" then
             return answered
         elseif message.kind == "grid" then
-            grid = message.grid
+            grid = zari_cpp.PathGrid.decode(message.grid)
         elseif message.kind == "path" and grid and message.from and message.to then
-            local path = grid_path.find(grid, message.from[1], message.from[2], message.to[1], message.to[2])
+            -- Four directions, as the player walks: the cells after the start up to the goal, or nil.
+            local path = grid:find_path(message.from[1], message.from[2], message.to[1], message.to[2])
             replies:send({ kind = "path", id = message.id, found = path ~= nil, path = path })
             answered = answered + 1
         end

@@ -1,6 +1,7 @@
 -- world.lua: the level on screen. A maze presentation holds the cells; the wall tiling
 -- (map_transform) joins the walls; the presentation's mobs list carries the player and the
--- monsters; line of sight decides which cells are lit, remembered or still unknown.
+-- monsters; its field of view decides which cells are lit, remembered or still unknown, and a path
+-- grid made from its glyphs says where one can walk.
 local glyphs = require("demo.glyphs")
 
 local colour = zari.colour
@@ -87,7 +88,7 @@ function World.new(level, rect, visible_columns, visible_lines)
 
     self.items = {}       -- "line:column" -> maze draw-list element (gems)
     self.overheads = {}   -- cobwebs hung over the doorways, drawn in front of mobs
-    self.sight = {}       -- "line:column" -> "lit" | "remembered"; unknown cells are missing
+    self.lit_cells = {}   -- {line, column} of the cells the last look lit
     for line = 0, self.height - 1 do
         for column = 0, self.width - 1 do
             local kind = self:kind_at(line, column)
@@ -103,6 +104,7 @@ function World.new(level, rect, visible_columns, visible_lines)
         end
     end
     self.mobs = self.maze:get_mobs_draw_list()
+    self.paths = self:path_grid()
     return self
 end
 
@@ -117,17 +119,10 @@ function World:is_walkable(line, column)
     return kind ~= "wall" and kind ~= "water" and kind ~= "void"
 end
 
--- The walkable cells as strings of "." and "#", the grid the path-finding thread searches.
-function World:walk_grid()
-    local grid = {}
-    for line = 0, self.height - 1 do
-        local cells = {}
-        for column = 0, self.width - 1 do
-            cells[#cells + 1] = self:is_walkable(line, column) and "." or "#"
-        end
-        grid[#grid + 1] = table.concat(cells)
-    end
-    return grid
+-- Where one can walk, from the cells' glyphs: floor, doors and stairs cost a step each, anything else
+-- (walls, water, the void outside) blocks. Gems lie on floor glyphs.
+function World:path_grid()
+    return zari_cpp.PathGrid.from_maze(self.maze, { [glyphs.FLOOR] = 1, [glyphs.DOOR] = 1, [glyphs.STAIRS] = 1 }, 0)
 end
 
 -- Picks up the item of a cell; true when there was one.
@@ -140,7 +135,7 @@ function World:take_item(line, column)
     element:hide()
     self.items[key] = nil
     self.kinds[line + 1][column + 1] = "floor"
-    self:paint_cell(line, column, self.sight[key])
+    self:paint_cell(line, column, self:sight_at(line, column))
     return true
 end
 
@@ -174,52 +169,38 @@ function World:paint_cell(line, column, state)
     end
 end
 
--- Lights what the eye at (line, column) sees: open cells within the sight radius with a clear line
--- of sight between the cells' centres, and the walls next to them (a line to a wall's centre grazes
--- its neighbours in the same wall, so walls are seen through the open cells in front of them).
--- Cells seen before stay remembered, dimmed.
+-- "lit" while the eye sees the cell, "remembered" once it has seen it, nil before.
+function World:sight_at(line, column)
+    if self.maze:is_in_fov(line, column) then
+        return "lit"
+    end
+    return self.maze:was_seen(line, column) and "remembered" or nil
+end
+
+-- Lights what the eye at (line, column) sees within the sight radius, the walls along it included;
+-- cells seen before stay remembered, dimmed.
 function World:look_from(eye_line, eye_column)
-    local now = {}
+    local maze = self.maze
+    maze:compute_fov(eye_line, eye_column, SIGHT_RADIUS)
+    for _, cell in ipairs(self.lit_cells) do
+        if not maze:is_in_fov(cell[1], cell[2]) then
+            self:paint_cell(cell[1], cell[2], "remembered")
+        end
+    end
+    local lit = {}
     for line = math.max(0, eye_line - SIGHT_RADIUS), math.min(self.height - 1, eye_line + SIGHT_RADIUS) do
         for column = math.max(0, eye_column - SIGHT_RADIUS), math.min(self.width - 1, eye_column + SIGHT_RADIUS) do
-            local dl, dc = line - eye_line, column - eye_column
-            if self:kind_at(line, column) ~= "wall" and dl * dl + dc * dc <= SIGHT_RADIUS * SIGHT_RADIUS
-                and self.maze:line_of_sight(eye_line + 0.5, eye_column + 0.5, line + 0.5, column + 0.5) then
-                now[line .. ":" .. column] = { line, column }
+            if maze:is_in_fov(line, column) then
+                lit[#lit + 1] = { line, column }
+                self:paint_cell(line, column, "lit")
             end
         end
     end
-    local walls = {}
-    for _, cell in pairs(now) do
-        for dl = -1, 1 do
-            for dc = -1, 1 do
-                local line, column = cell[1] + dl, cell[2] + dc
-                if self:kind_at(line, column) == "wall" then
-                    walls[line .. ":" .. column] = { line, column }
-                end
-            end
-        end
-    end
-    for key, cell in pairs(walls) do
-        now[key] = cell
-    end
-    for key, state in pairs(self.sight) do
-        if state == "lit" and not now[key] then
-            self.sight[key] = "remembered"
-            local line, column = key:match("(%d+):(%d+)")
-            self:paint_cell(tonumber(line), tonumber(column), "remembered")
-        end
-    end
-    for key, cell in pairs(now) do
-        if self.sight[key] ~= "lit" then
-            self.sight[key] = "lit"
-            self:paint_cell(cell[1], cell[2], "lit")
-        end
-    end
+    self.lit_cells = lit
 end
 
 function World:is_lit(line, column)
-    return self.sight[line .. ":" .. column] == "lit"
+    return self.maze:is_in_fov(line, column)
 end
 
 function World:set_rect(rect)

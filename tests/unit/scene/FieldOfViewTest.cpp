@@ -64,10 +64,10 @@ TEST(FieldOfView, SmallMaps) {
          {".........", "....@....", ".........", "#########", "........."}, 3.0, true,
          {"  .....  ", " ...@... ", "  .....  ", "  #####  ", "         "}},
         {"a corridor seen at a shallow angle: its walls are lit all along",
-         {"...............", "###############", "@..............", "###############", "..............."}, 14.0, true,
+         {"...............", "###############", "@..............", "###############", "..............."}, 15.0, true,
          {"               ", "###############", "@..............", "###############", "               "}},
         {"the same corridor without lit walls",
-         {"...............", "###############", "@..............", "###############", "..............."}, 14.0, false,
+         {"...............", "###############", "@..............", "###############", "..............."}, 15.0, false,
          {"               ", "               ", "@..............", "               ", "               "}},
         // The pillar's shadow: a cell is seen when any point of it is, so the shadow narrows to the
         // pillar's own row until the lines past its corners leave the neighbouring rows too.
@@ -75,9 +75,11 @@ TEST(FieldOfView, SmallMaps) {
          {"...........", "...........", "...........", ".@..O......", "...........", "...........", "..........."},
          10.0, true,
          {"...........", "...........", ".........  ", ".@..O      ", ".........  ", "...........", "..........."}},
+        // Through a doorway: the end pieces beside it, each joined to one side, let lines past their
+        // corners on the doorway's side, so the view widens by a cell there.
         {"a doorway",
          {"..........", "..........", "..........", "####.#####", "..........", "....@.....", ".........."}, 9.0, true,
-         {"..........", "..........", "..........", "####.#####", "..........", "....@.....", ".........."}},
+         {"  .....   ", "   ...    ", "   ...    ", "####.#####", "..........", "....@.....", ".........."}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(field_of(c.map, c.radius, c.light_walls), lines(c.expected)) << c.what;

@@ -232,9 +232,9 @@ TEST(PathGrid, WalksCostWhatDijkstraFinds) {
     for (int map = 0; map < 10; ++map) {
         const int lines = 20 + map, columns = 30 + 2 * map;
         PathGrid grid(lines, columns, 1.0);
-        std::uniform_int_distribution<int> cost(0, 5);  // 0 blocks
+        std::uniform_int_distribution<int> pick_cost(0, 5);  // 0 blocks
         for (int l = 0; l < lines; ++l) {
-            for (int c = 0; c < columns; ++c) grid.set_cost(l, c, cost(random) == 0 ? 0.0 : 1.0 + cost(random) % 3);
+            for (int c = 0; c < columns; ++c) grid.set_cost(l, c, pick_cost(random) == 0 ? 0.0 : 1.0 + pick_cost(random) % 3);
         }
         std::uniform_int_distribution<int> pick_line(0, lines - 1), pick_column(0, columns - 1);
         for (const std::optional<double> factor : factors) {
