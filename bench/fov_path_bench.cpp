@@ -8,7 +8,8 @@
 //   distance   a distance map from one floor cell (30 of them), eight directions, against
 //              libtcod's Dijkstra (TCOD_dijkstra_compute)
 //
-// The engine's figures include the Lua loop and the call from Lua. libtcod is used when its headers
+// Figures are CPU time per request, the best of five rounds. The engine's include the Lua loop and the
+// call from Lua. libtcod is used when its headers
 // were found as the bench was built (pkg-config libtcod); without it the bench says so and prints the
 // engine's figures alone.
 #include "script_api/MazeApi.h"
@@ -22,16 +23,15 @@
 #include <libtcod/path.h>
 #endif
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int lines = 200;
 constexpr int columns = 500;
@@ -114,13 +114,21 @@ struct Requests {
     std::vector<Cell> sources;
 };
 
+// CPU time of this thread, so that other work on the machine counts little.
+double cpu_microseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// The best of several rounds, per call.
 template <class F>
 double best_microseconds(int rounds, int calls, F f) {
     double best = 1e30;
     for (int round = 0; round < rounds; ++round) {
-        const auto start = Clock::now();
+        const double start = cpu_microseconds();
         f();
-        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        best = std::min(best, cpu_microseconds() - start);
     }
     return best / calls;
 }
@@ -158,6 +166,8 @@ public:
             local blocked = { [35] = 0 }
             for i = 1, 16 do blocked[1000 + i] = 0 end
             grid = zari_cpp.PathGrid.from_maze(maze, blocked)
+            cave = nil  -- loaded: a game keeps no copy of its level as a table either
+            collectgarbage()
         )");
     }
     ~Engine() { lua_close(L); }
@@ -216,17 +226,17 @@ int main() {
         engine.run("for _, v in ipairs(viewers) do maze:compute_fov(v[1], v[2], 20) end");
     });
     const double visible = engine.number("maze:compute_fov(viewers[1][1], viewers[1][2], 20)");
-    const double path8_us = best_microseconds(3, walks, [&] {
+    const double path8_us = best_microseconds(5, walks, [&] {
         engine.run("for i = 1, #walk_starts do local a, b = walk_starts[i], walk_goals[i] "
                    "grid:find_path(a[1], a[2], b[1], b[2], 1.41) end");
     });
-    const double path4_us = best_microseconds(3, walks, [&] {
+    const double path4_us = best_microseconds(5, walks, [&] {
         engine.run("for i = 1, #walk_starts do local a, b = walk_starts[i], walk_goals[i] "
                    "grid:find_path(a[1], a[2], b[1], b[2]) end");
     });
     const double steps = engine.number("#grid:find_path(walk_starts[1][1], walk_starts[1][2], walk_goals[1][1], "
                                        "walk_goals[1][2], 1.41)");
-    const double map_us = best_microseconds(3, maps, [&] {
+    const double map_us = best_microseconds(5, maps, [&] {
         engine.run("for _, s in ipairs(sources) do grid:distance_map({ s }, 1.41) end");
     });
 
@@ -264,13 +274,13 @@ int main() {
     };
     TCOD_path_t path8 = TCOD_path_new_using_map(map, static_cast<float>(diagonal_cost));
     TCOD_path_t path4 = TCOD_path_new_using_map(map, 0.0f);
-    const double tcod_path8_us = best_microseconds(3, walks, [&] { tcod_walks(path8); });
-    const double tcod_path4_us = best_microseconds(3, walks, [&] { tcod_walks(path4); });
+    const double tcod_path8_us = best_microseconds(5, walks, [&] { tcod_walks(path8); });
+    const double tcod_path4_us = best_microseconds(5, walks, [&] { tcod_walks(path4); });
     TCOD_path_compute(path8, requests.walk_starts[0].column, requests.walk_starts[0].line, requests.walk_goals[0].column,
                       requests.walk_goals[0].line);
     const int tcod_steps = TCOD_path_size(path8);
     TCOD_dijkstra_t dijkstra = TCOD_dijkstra_new(map, static_cast<float>(diagonal_cost));
-    const double tcod_map_us = best_microseconds(3, maps, [&] {
+    const double tcod_map_us = best_microseconds(5, maps, [&] {
         for (const Cell& s : requests.sources) TCOD_dijkstra_compute(dijkstra, s.column, s.line);
     });
     std::printf("libtcod 1.18, same requests:\n");

@@ -1,20 +1,23 @@
-// PathGrid.cpp: A* for single walks, Dijkstra from many sources for distance maps, and the encoding.
+// PathGrid.cpp: the grid's costs with what the searches read of each cell, A* for single walks and
+// Dijkstra from many sources for distance maps.
 //
-// Both searches share one set of per-cell records, reused from search to search: a generation number
-// tells a record written by this search from an old one, so nothing is cleared between searches. The
-// open set is a binary heap with stale entries skipped when they come up. A* breaks ties of the
-// estimated total toward the deeper cell, which keeps it from widening over open floor.
+// The searches are bound by memory, not arithmetic: they read two bytes per cell (the steps out of it,
+// or into it, and its cost's class: the costs themselves come from a small table) rather than the
+// cell's eight-byte cost, and an entry of the open set carries its cell's two bytes. A* keeps one record per cell, reused from
+// search to search: a generation number tells a record written by this search from an old one, so
+// nothing is cleared between searches. Distance maps work straight in the map's own arrays. The open
+// sets (OpenSets.h) are a radix heap for A* and one queue per step cost for distance maps; stale
+// entries are skipped when they come up.
 //
 // A* estimates the rest of a walk as the cheapest open cell's cost times the distance the steps
 // allowed must cover at least: the Manhattan distance for four directions; with diagonal steps of
 // factor k, the larger offset times k when k <= 1, the diagonal distance (k per diagonal, 1 per
 // straight step) when 1 < k <= 2, and Manhattan again above 2. Each is a norm that no single step
-// outruns, so the estimate is admissible and consistent: a cell is final when it is first taken out.
-//
-// Encoded grid: "TWPG", format 1, lines and columns (two bytes each, low byte first), then runs that
-// cover the cells in reading order, each a cell count (base-128 digits, low first, 1 to 5 digits)
-// and a cost (IEEE 754 double, low byte first).
+// outruns, so the estimate is admissible and consistent: a cell is final when it is first taken out,
+// and the estimates taken out never fall, as the radix heap needs.
 #include "services/PathGrid.h"
+
+#include "services/OpenSets.h"
 
 #include <algorithm>
 #include <array>
@@ -33,10 +36,6 @@ constexpr std::uint8_t no_step = 0xff;
 // The four straight directions first, then the four diagonals.
 constexpr std::array<int, 8> step_lines = {-1, 1, 0, 0, -1, -1, 1, 1};
 constexpr std::array<int, 8> step_columns = {0, 0, -1, 1, -1, 1, -1, 1};
-
-constexpr char magic[4] = {'T', 'W', 'P', 'G'};
-constexpr unsigned char format = 1;
-constexpr std::size_t header_size = 9;
 
 bool open(double cost) { return cost > 0.0; }
 
@@ -58,21 +57,13 @@ struct PathGrid::Search {
     struct Node {
         double cost;  // best known cost of reaching the cell
         std::uint32_t generation;
-        std::uint8_t step;  // direction of the step that reached the cell (A*) or leaves it (maps)
+        std::uint8_t step;  // direction of the step that reached the cell
         bool done;
     };
-    struct Entry {
-        double estimate;  // A*: cost so far plus the estimate of the rest; maps: the cost
-        double cost;
-        std::uint32_t cell;
-    };
-    // The heap's top is the entry with the least estimate, of those the one with the greatest cost.
-    static bool after(const Entry& a, const Entry& b) {
-        return a.estimate > b.estimate || (a.estimate == b.estimate && a.cost < b.cost);
-    }
 
     std::vector<Node> nodes;
-    std::vector<Entry> heap;
+    RadixQueue open_set;
+    StepQueues step_queues;
     std::vector<GridCell> path;
     std::uint32_t generation = 0;
 
@@ -85,23 +76,13 @@ struct PathGrid::Search {
             for (Node& n : nodes) n.generation = 0;
             generation = 1;
         }
-        heap.clear();
+        open_set.clear();
     }
     // The record of a cell for this search, fresh (unreached) if it was not written yet.
     Node& node(std::size_t cell) {
         Node& n = nodes[cell];
         if (n.generation != generation) n = Node{infinity, generation, no_step, false};
         return n;
-    }
-    void push(double estimate, double cost, std::size_t cell) {
-        heap.push_back({estimate, cost, static_cast<std::uint32_t>(cell)});
-        std::push_heap(heap.begin(), heap.end(), &after);
-    }
-    Entry pop() {
-        std::pop_heap(heap.begin(), heap.end(), &after);
-        const Entry top = heap.back();
-        heap.pop_back();
-        return top;
     }
 };
 
@@ -110,7 +91,7 @@ struct PathGrid::Search {
 DistanceMap::DistanceMap(int lines, int columns)
     : lines_(lines),
       columns_(columns),
-      distances_(static_cast<std::size_t>(lines) * static_cast<std::size_t>(columns), infinity),
+      distances_(static_cast<std::size_t>(lines + 2) * static_cast<std::size_t>(columns + 2), infinity),
       steps_(distances_.size(), no_step) {}
 
 std::optional<GridCell> DistanceMap::next_step(int line, int column) const {
@@ -119,7 +100,7 @@ std::optional<GridCell> DistanceMap::next_step(int line, int column) const {
     return GridCell{line + step_lines[step], column + step_columns[step]};
 }
 
-// ---- PathGrid ----
+// ---- the grid ----
 
 PathGrid::PathGrid(int lines, int columns, double cost)
     : lines_(lines),
@@ -128,14 +109,21 @@ PathGrid::PathGrid(int lines, int columns, double cost)
     for (int line = 0; line < lines; ++line) {
         std::fill_n(costs_.begin() + static_cast<std::ptrdiff_t>(padded(line, 0)), columns, cost);
     }
+    describe_all();
 }
 
 PathGrid::PathGrid(PathGrid&&) noexcept = default;
 PathGrid& PathGrid::operator=(PathGrid&&) noexcept = default;
 PathGrid::~PathGrid() = default;
 
+std::array<std::ptrdiff_t, 8> PathGrid::offsets() const {
+    const int w = stride();
+    return {-w, w, -1, 1, -w - 1, -w + 1, w - 1, w + 1};
+}
+
 void PathGrid::set_cost(int line, int column, double cost) {
-    double& cell = costs_[padded(line, column)];
+    const std::size_t at = padded(line, column);
+    double& cell = costs_[at];
     if (lowest_open_cost_) {  // kept up to date while the cells at the lowest cost are counted
         double& lowest = *lowest_open_cost_;
         if (cell == lowest) --lowest_count_;
@@ -149,6 +137,76 @@ void PathGrid::set_cost(int line, int column, double cost) {
         }
     }
     cell = cost;
+    const unsigned cost_class = class_of(cost) << 8;
+    leaving_[at] = static_cast<std::uint16_t>(cost_class | ways(leaving_[at]));
+    entering_[at] = static_cast<std::uint16_t>(cost_class | ways(entering_[at]));
+    for (int l = line - 1; l <= line + 1; ++l) {  // the steps out of the cell and its neighbours
+        for (int c = column - 1; c <= column + 1; ++c) {
+            std::uint16_t& described = leaving_[padded(l, c)];
+            described = static_cast<std::uint16_t>((described & 0xff00u) | exits_of(padded(l, c)));
+        }
+    }
+    for (int l = line - 1; l <= line + 1; ++l) {  // then the steps into them
+        for (int c = column - 1; c <= column + 1; ++c) {
+            std::uint16_t& described = entering_[padded(l, c)];
+            described = static_cast<std::uint16_t>((described & 0xff00u) | entrances_of(padded(l, c)));
+        }
+    }
+}
+
+std::uint8_t PathGrid::exits_of(std::size_t cell) const {
+    if (costs_[cell] == border) return 0;
+    const std::array<std::ptrdiff_t, 8> step = offsets();
+    auto open_at = [&](std::ptrdiff_t offset) { return open(costs_[cell + static_cast<std::size_t>(offset)]); };
+    unsigned found = 0;
+    for (int d = 0; d < 8; ++d) {
+        // A diagonal step needs both cells beside it open: it never cuts a blocked corner.
+        if (open_at(step[d]) && (d < 4 || (open_at(step[d < 6 ? 0 : 1]) && open_at(step_columns[d])))) {
+            found |= 1u << d;
+        }
+    }
+    return static_cast<std::uint8_t>(found);
+}
+
+// From the exits of the neighbours, which are up to date.
+std::uint8_t PathGrid::entrances_of(std::size_t cell) const {
+    if (costs_[cell] == border) return 0;
+    const std::array<std::ptrdiff_t, 8> step = offsets();
+    unsigned found = 0;
+    for (int d = 0; d < 8; ++d) {
+        found |= ways(leaving_[cell - static_cast<std::size_t>(step[d])]) & (1u << d);
+    }
+    return static_cast<std::uint8_t>(found);
+}
+
+unsigned PathGrid::class_of(double cost) {
+    if (last_class_ < cost_classes_.size() && cost_classes_[last_class_] == cost) return last_class_;  // runs
+    for (std::size_t c = 0; c < cost_classes_.size(); ++c) {
+        if (cost_classes_[c] == cost) return last_class_ = static_cast<unsigned>(c);
+    }
+    if (cost_classes_.size() == unclassed) return unclassed;  // the cell's cost is read where it is kept
+    cost_classes_.push_back(cost);
+    return last_class_ = static_cast<unsigned>(cost_classes_.size() - 1);
+}
+
+void PathGrid::describe_all() {
+    cost_classes_.clear();
+    leaving_.assign(costs_.size(), 0);
+    entering_.assign(costs_.size(), 0);
+    for (int line = 0; line < lines_; ++line) {
+        for (int column = 0; column < columns_; ++column) {
+            const std::size_t at = padded(line, column);
+            const unsigned cost_class = class_of(costs_[at]) << 8;
+            leaving_[at] = static_cast<std::uint16_t>(cost_class | exits_of(at));
+            entering_[at] = static_cast<std::uint16_t>(cost_class);
+        }
+    }
+    for (int line = 0; line < lines_; ++line) {
+        for (int column = 0; column < columns_; ++column) {
+            const std::size_t at = padded(line, column);
+            entering_[at] = static_cast<std::uint16_t>(entering_[at] | entrances_of(at));
+        }
+    }
 }
 
 double PathGrid::lowest_open_cost() {
@@ -168,7 +226,6 @@ double PathGrid::lowest_open_cost() {
 
 PathGrid::Search& PathGrid::search() {
     if (!search_) search_ = std::make_unique<Search>();
-    search_->begin(costs_.size());
     return *search_;
 }
 
@@ -177,9 +234,12 @@ const std::vector<GridCell>& PathGrid::path() const {
     return search_ ? search_->path : none;
 }
 
+// ---- A* ----
+
 bool PathGrid::find_path(GridCell from, GridCell to, std::optional<double> diagonal_cost) {
     const double scale = lowest_open_cost();
     Search& s = search();
+    s.begin(costs_.size());
     s.path.clear();
     const std::size_t start = padded(from.line, from.column);
     const std::size_t goal = padded(to.line, to.column);
@@ -187,230 +247,92 @@ bool PathGrid::find_path(GridCell from, GridCell to, std::optional<double> diago
     if (!open(costs_[goal])) return false;
 
     const int w = stride();
-    const std::array<int, 8> offsets = {-w, w, -1, 1, -w - 1, -w + 1, w - 1, w + 1};
-    const int directions = diagonal_cost ? 8 : 4;
+    const std::array<std::ptrdiff_t, 8> step = offsets();
+    const unsigned allowed = diagonal_cost ? 0xffu : 0x0fu;
     const double diagonal = diagonal_cost.value_or(1.0);
 
     s.node(start).cost = 0.0;
-    s.push(scale * least_steps(from.line - to.line, from.column - to.column, diagonal_cost), 0.0, start);
-    while (!s.heap.empty()) {
-        const Search::Entry top = s.pop();
-        Search::Node& here = s.node(top.cell);
-        if (here.done || top.cost > here.cost) continue;  // a stale entry
+    const double first_estimate = scale * least_steps(from.line - to.line, from.column - to.column, diagonal_cost);
+    s.open_set.push(first_estimate, {static_cast<std::uint32_t>(start), 0});
+    while (!s.open_set.empty()) {
+        double estimate = 0.0;
+        const std::size_t cell = s.open_set.pop(estimate).cell;
+        Search::Node& here = s.nodes[cell];
+        if (here.done) continue;  // reached again more cheaply and taken out before
         here.done = true;
-        if (top.cell == goal) break;
-        const int line = static_cast<int>(top.cell) / w - 1;
-        const int column = static_cast<int>(top.cell) % w - 1;
-        for (int d = 0; d < directions; ++d) {
-            const std::size_t next = top.cell + static_cast<std::size_t>(offsets[d]);
-            const double cost = costs_[next];
-            if (!open(cost)) continue;
-            if (d >= 4 && !(open(costs_[top.cell + static_cast<std::size_t>(step_lines[d] * w)]) &&
-                            open(costs_[top.cell + static_cast<std::size_t>(step_columns[d])]))) {
-                continue;  // it would cut the corner of a blocked cell
-            }
+        if (cell == goal) break;
+        const double cost_here = here.cost;
+        const int line = static_cast<int>(cell) / w - 1;
+        const int column = static_cast<int>(cell) % w - 1;
+        for (unsigned left = ways(leaving_[cell]) & allowed; left != 0; left &= left - 1) {
+            const int d = std::countr_zero(left);
+            const std::size_t next = cell + static_cast<std::size_t>(step[d]);
+            const double cost = cost_of(next, cost_class(leaving_[next]));
             Search::Node& there = s.node(next);
-            const double reached = top.cost + (d >= 4 ? cost * diagonal : cost);
+            const double reached = cost_here + (d >= 4 ? cost * diagonal : cost);
             if (there.done || reached >= there.cost) continue;
             there.cost = reached;
             there.step = static_cast<std::uint8_t>(d);
-            const int l = line + step_lines[d];
-            const int c = column + step_columns[d];
-            s.push(reached + scale * least_steps(l - to.line, c - to.column, diagonal_cost), reached, next);
+            const double rest = least_steps(line + step_lines[d] - to.line, column + step_columns[d] - to.column,
+                                            diagonal_cost);
+            s.open_set.push(reached + scale * rest, {static_cast<std::uint32_t>(next), 0});
         }
     }
     if (!s.node(goal).done) return false;
     for (std::size_t cell = goal; cell != start;) {
         s.path.push_back({static_cast<int>(cell) / w - 1, static_cast<int>(cell) % w - 1});
-        cell -= static_cast<std::size_t>(offsets[s.nodes[cell].step]);
+        cell -= static_cast<std::size_t>(step[s.nodes[cell].step]);
     }
     std::reverse(s.path.begin(), s.path.end());
     return true;
 }
 
+// ---- distance maps ----
+
+// Dijkstra walking backwards, straight into the map's arrays: a cell settled at distance D gives each
+// neighbour that may step into it D plus the cost of that step. An entry carries its cell's
+// description, whose entrances and cost class are what the steps into it need. An entry is stale when its cell was reached
+// more cheaply since; every step costs more than 0, so nothing settles twice.
 DistanceMap PathGrid::distance_map(std::span<const GridCell> sources, std::optional<double> diagonal_cost) {
     DistanceMap map(lines_, columns_);
-    Search& s = search();
-    const int w = stride();
-    const std::array<int, 8> offsets = {-w, w, -1, 1, -w - 1, -w + 1, w - 1, w + 1};
-    const int directions = diagonal_cost ? 8 : 4;
+    StepQueues& open_set = search().step_queues;
+    open_set.clear();
+    const std::array<std::ptrdiff_t, 8> step = offsets();
+    const unsigned allowed = diagonal_cost ? 0xffu : 0x0fu;
     const double diagonal = diagonal_cost.value_or(1.0);
+    double* distances = map.distances_.data();
+    std::uint8_t* steps = map.steps_.data();
 
+    const int sources_queue = open_set.queue_for(0.0);
     for (const GridCell& source : sources) {
         const std::size_t cell = padded(source.line, source.column);
-        if (s.node(cell).cost > 0.0) {
-            s.nodes[cell].cost = 0.0;
-            s.push(0.0, 0.0, cell);
+        if (distances[cell] > 0.0) {
+            distances[cell] = 0.0;
+            open_set.push(sources_queue, 0.0, {static_cast<std::uint32_t>(cell), entering_[cell]});
         }
     }
-    // Walking backwards: a cell settled at distance D gives each neighbour that may step into it
-    // D plus the cost of that step.
-    while (!s.heap.empty()) {
-        const Search::Entry top = s.pop();
-        Search::Node& here = s.node(top.cell);
-        if (here.done || top.cost > here.cost) continue;
-        here.done = true;
-        const double cost = costs_[top.cell];
-        if (!open(cost)) continue;  // nothing steps into a blocked cell
-        for (int d = 0; d < directions; ++d) {
-            const std::size_t from = top.cell - static_cast<std::size_t>(offsets[d]);  // steps by d into here
-            if (costs_[from] == border) continue;
-            if (d >= 4 && !(open(costs_[from + static_cast<std::size_t>(step_lines[d] * w)]) &&
-                            open(costs_[from + static_cast<std::size_t>(step_columns[d])]))) {
-                continue;
-            }
-            Search::Node& there = s.node(from);
-            const double reached = top.cost + (d >= 4 ? cost * diagonal : cost);
-            if (there.done || reached >= there.cost) continue;
-            there.cost = reached;
-            there.step = static_cast<std::uint8_t>(d);
-            s.push(reached, reached, from);
-        }
-    }
-    for (int line = 0; line < lines_; ++line) {
-        for (int column = 0; column < columns_; ++column) {
-            const Search::Node& n = s.nodes[padded(line, column)];
-            if (n.generation == s.generation) {
-                map.distances_[map.index(line, column)] = n.cost;
-                map.steps_[map.index(line, column)] = n.step;
-            }
+    while (!open_set.empty()) {
+        double distance = 0.0;
+        const StepQueues::Item top = open_set.pop(distance);
+        const std::size_t cell = top.cell;
+        if (distance > distances[cell]) continue;
+        const unsigned into = ways(static_cast<std::uint16_t>(top.extra)) & allowed;  // none into a blocked cell
+        if (into == 0) continue;
+        const double cost = cost_of(cell, cost_class(static_cast<std::uint16_t>(top.extra)));
+        const double diagonal_step = cost * diagonal;
+        const int straight_queue = open_set.queue_for(cost);
+        const int diagonal_queue = diagonal_cost ? open_set.queue_for(diagonal_step) : StepQueues::shared;
+        for (unsigned left = into; left != 0; left &= left - 1) {
+            const int d = std::countr_zero(left);
+            const std::size_t from = cell - static_cast<std::size_t>(step[d]);  // steps by d into the cell
+            const double reached = distance + (d >= 4 ? diagonal_step : cost);
+            if (reached >= distances[from]) continue;
+            distances[from] = reached;
+            steps[from] = static_cast<std::uint8_t>(d);
+            open_set.push(d >= 4 ? diagonal_queue : straight_queue, reached, {static_cast<std::uint32_t>(from), entering_[from]});
         }
     }
     return map;
-}
-
-// ---- encoding ----
-
-namespace {
-
-void put_u16(std::string& out, int value) {
-    out.push_back(static_cast<char>(value & 0xff));
-    out.push_back(static_cast<char>((value >> 8) & 0xff));
-}
-
-void put_run(std::string& out, std::uint32_t count, double cost) {
-    while (count >= 0x80) {
-        out.push_back(static_cast<char>((count & 0x7f) | 0x80));
-        count >>= 7;
-    }
-    out.push_back(static_cast<char>(count));
-    const auto bits = std::bit_cast<std::uint64_t>(cost);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
-}
-
-// Reads the encoded text front to back; every read checks what is left.
-class Reader {
-public:
-    explicit Reader(std::string_view text) : text_(text) {}
-    bool done() const { return at_ == text_.size(); }
-    bool byte(unsigned& value) {
-        if (at_ >= text_.size()) return false;
-        value = static_cast<unsigned char>(text_[at_++]);
-        return true;
-    }
-    bool u16(int& value) {
-        unsigned low = 0, high = 0;
-        if (!byte(low) || !byte(high)) return false;
-        value = static_cast<int>(low | (high << 8));
-        return true;
-    }
-    bool count(std::uint32_t& value) {
-        value = 0;
-        for (int digit = 0; digit < 5; ++digit) {
-            unsigned b = 0;
-            if (!byte(b)) return false;
-            value |= static_cast<std::uint32_t>(b & 0x7f) << (7 * digit);
-            if ((b & 0x80) == 0) return digit < 4 || b < 0x10;  // at most 32 bits
-        }
-        return false;
-    }
-    bool cost(double& value) {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) {
-            unsigned b = 0;
-            if (!byte(b)) return false;
-            bits |= static_cast<std::uint64_t>(b) << (8 * i);
-        }
-        value = std::bit_cast<double>(bits);
-        return true;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
-
-}  // namespace
-
-std::string PathGrid::encode() const {
-    std::string out(magic, sizeof magic);
-    out.push_back(static_cast<char>(format));
-    put_u16(out, lines_);
-    put_u16(out, columns_);
-    std::uint32_t run = 0;
-    double run_cost = 0.0;
-    for (int line = 0; line < lines_; ++line) {
-        for (int column = 0; column < columns_; ++column) {
-            const double c = cost(line, column);
-            if (run > 0 && std::bit_cast<std::uint64_t>(c) != std::bit_cast<std::uint64_t>(run_cost)) {
-                put_run(out, run, run_cost);
-                run = 0;
-            }
-            run_cost = c;
-            ++run;
-        }
-    }
-    if (run > 0) put_run(out, run, run_cost);
-    return out;
-}
-
-std::optional<PathGrid> PathGrid::decode(std::string_view text, const char*& damage) {
-    Reader in(text);
-    unsigned b[5] = {};
-    int lines = 0, columns = 0;
-    if (text.size() < header_size || text.substr(0, sizeof magic) != std::string_view(magic, sizeof magic)) {
-        damage = "not an encoded PathGrid";
-        return std::nullopt;
-    }
-    for (unsigned& x : b) in.byte(x);
-    if (b[4] != format) {
-        damage = "unknown format";
-        return std::nullopt;
-    }
-    in.u16(lines);
-    in.u16(columns);
-    if (lines > max_side || columns > max_side) {
-        damage = "more than 1000 lines or columns";
-        return std::nullopt;
-    }
-    PathGrid grid(lines, columns, 0.0);
-    const std::uint32_t cells = static_cast<std::uint32_t>(lines) * static_cast<std::uint32_t>(columns);
-    std::uint32_t filled = 0;
-    while (filled < cells) {
-        std::uint32_t count = 0;
-        double cost = 0.0;
-        if (!in.count(count) || !in.cost(cost)) {
-            damage = "it ends inside a run or before the last cell";
-            return std::nullopt;
-        }
-        if (count == 0 || count > cells - filled) {
-            damage = "a run of no cells or past the last cell";
-            return std::nullopt;
-        }
-        if (!std::isfinite(cost)) {
-            damage = "a cost that is not finite";
-            return std::nullopt;
-        }
-        for (std::uint32_t i = 0; i < count; ++i, ++filled) {
-            grid.costs_[grid.padded(static_cast<int>(filled / static_cast<std::uint32_t>(columns)),
-                                    static_cast<int>(filled % static_cast<std::uint32_t>(columns)))] = cost;
-        }
-    }
-    if (!in.done()) {
-        damage = "bytes after the last cell";
-        return std::nullopt;
-    }
-    return grid;
 }
 
 }  // namespace tw

@@ -8,6 +8,8 @@
 // beside the step must be open). The cell a walk starts from is never entered, so it may be blocked.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,8 +42,10 @@ public:
 private:
     friend class PathGrid;
     DistanceMap(int lines, int columns);
+    // Laid out as the grid's costs are, border included.
     std::size_t index(int line, int column) const {
-        return static_cast<std::size_t>(line) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+        return static_cast<std::size_t>(line + 1) * static_cast<std::size_t>(columns_ + 2) +
+               static_cast<std::size_t>(column + 1);
     }
 
     int lines_;
@@ -92,12 +96,35 @@ private:
     std::size_t padded(int line, int column) const {
         return static_cast<std::size_t>(line + 1) * static_cast<std::size_t>(stride()) + static_cast<std::size_t>(column + 1);
     }
+    // The index steps to the eight neighbours, straight ones first (as the directions are numbered).
+    std::array<std::ptrdiff_t, 8> offsets() const;
+
+    // What the searches read of a cell, two bytes each, so that they touch little memory: the ways a
+    // walk may take (bits of the low byte, by direction) and the cell's cost's class (the high byte),
+    // an index into cost_classes_, or unclassed when too many different costs were set. A* reads the
+    // ways out of cells (into an open cell, never cutting a blocked corner), distance maps the ways
+    // into them (a step in direction d from the neighbour behind).
+    static constexpr unsigned unclassed = 255;
+    static unsigned ways(std::uint16_t described) { return described & 0xffu; }
+    static unsigned cost_class(std::uint16_t described) { return described >> 8; }
+    std::uint8_t exits_of(std::size_t cell) const;
+    std::uint8_t entrances_of(std::size_t cell) const;
+    unsigned class_of(double cost);
+    double cost_of(std::size_t cell, unsigned cost_class) const {
+        return cost_class == unclassed ? costs_[cell] : cost_classes_[cost_class];
+    }
+    void describe_all();
+
     double lowest_open_cost();
     Search& search();
 
     int lines_;
     int columns_;
     std::vector<double> costs_;
+    std::vector<std::uint16_t> leaving_;      // exits_of and the class of each cell, kept up to date
+    std::vector<std::uint16_t> entering_;     // entrances_of and the class of each cell, likewise
+    std::vector<double> cost_classes_;        // the different costs set so far, up to 255
+    unsigned last_class_ = 0;                 // the class class_of found last
     std::optional<double> lowest_open_cost_;  // the estimate's scale; forgotten when no cell has it any more
     std::size_t lowest_count_ = 0;            // cells at that cost
     std::unique_ptr<Search> search_;          // made by the first search, reused by the next
