@@ -9,13 +9,17 @@
 //   guarded             the exception guard for hand-written wrappers (Calls.h)
 //   push_handle, take_handle
 //                       objects owned by their userdata through a release function of their own
+//   push_new_shared, push_shared, share_of
+//                       objects shared by userdata, in one state or several; the last share frees them
 //   keep_alive, is_registered
-//                       a userdata that keeps another value alive; whether a class is registered
+//                       a userdata that keeps another value alive (a child that keeps its owner);
+//                       whether a class is registered
+//   close_state         closes a state, refusing objects that its last finalizers would make
 //   ScriptTable         the reader of tables that scripts pass (ScriptTable.h)
 //
 // Objects are either owned by their userdata (made by a script through a constructor, or by
-// push_owned; destroyed once by __gc) or referred to (push_ref; the engine owns them and Lua never
-// destroys them). Misuse by scripts raises Lua errors worded in errors.cpp; exceptions thrown by
+// push_owned; destroyed once by __gc), shared by userdata (push_new_shared; the last share's __gc
+// destroys them) or referred to (push_ref; the engine owns them and Lua never destroys them). Misuse by scripts raises Lua errors worded in errors.cpp; exceptions thrown by
 // bound engine code become Lua errors carrying their what() text, prefixed by the script position.
 //
 // Bound C++ code reports failures by throwing, never by raising a Lua error itself: a Lua error

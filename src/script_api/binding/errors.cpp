@@ -58,6 +58,10 @@ void unregistered_class(lua_State* L) {
     plain_error(L, "%s", "object of a class that is not registered in this Lua state");
 }
 
+void state_closing(lua_State* L, const char* class_name) {
+    plain_error(L, "%s cannot be made while the Lua state closes", class_name);
+}
+
 void owned_by_engine(lua_State* L, int arg) {
     argument_error(L, arg, lua_pushfstring(L, "%s is owned by the engine", detail::registered_type_name(L, arg)));
 }

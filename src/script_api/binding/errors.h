@@ -29,6 +29,10 @@ namespace bind::errors {
 // Host mistakes: an object of a class that was never registered in this state.
 [[noreturn]] void unregistered_class(lua_State* L);
 
+// An object made by a finalizer while its state closes, which would never be destroyed:
+// "DrawListElement cannot be made while the Lua state closes".
+[[noreturn]] void state_closing(lua_State* L, const char* class_name);
+
 // A handle of an engine-owned object where the script's own is needed ("SDL_Surface is owned by
 // the engine").
 [[noreturn]] void owned_by_engine(lua_State* L, int arg);
