@@ -127,6 +127,13 @@ int bind_value(lua_State* L, sqlite3_stmt* handle, int parameter, int index);
 int bind_values(lua_State* L, sqlite3_stmt* handle, int first, int count);
 int bind_names(lua_State* L, sqlite3_stmt* handle, int table);
 
+// ---- binding from a table (bind.cpp) ----
+// Binds the statement's parameters from the table at `table`, which is read as scripts expect, through
+// its metamethods: script code may run meanwhile, so the statement counts as running and its database
+// as busy until the binding ends. Returns the Lua status (the error message on top) and leaves SQLite's
+// code in *rc.
+int bind_from_table(lua_State* L, Statement* st, int table, int* rc);
+
 // ---- SQLite calling Lua (callback.cpp) ----
 // Runs body(data) in a protected call on L; returns the Lua status. The error value is dropped.
 int call_protected(lua_State* L, lua_CFunction body, void* data);

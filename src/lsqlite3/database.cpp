@@ -71,9 +71,10 @@ int database_close(lua_State* L) {
 }
 
 // Finalizers test the type rather than check it: a raised error would surface at some allocation.
+// The collector never meets a database in use; a script calling __gc itself might, and is ignored then.
 int database_gc(lua_State* L) {
     auto* db = static_cast<Database*>(luaL_testudata(L, 1, kDatabaseType));
-    if (db != nullptr && db->handle != nullptr) close_database(L, 1);
+    if (db != nullptr && db->handle != nullptr && db->active_calls == 0 && db->hook_depth == 0) close_database(L, 1);
     return 0;
 }
 
