@@ -58,25 +58,25 @@ TEST(ConcurrencyApi, ReadTimeoutTakesTheLastArgumentAsItsLimit) {
     )"));
 }
 
-TEST(ConcurrencyApi, QueueReachesAnotherStateByReference) {
+TEST(ConcurrencyApi, QueueReachesAnotherStateAsAShare) {
     ScriptedHost owner;
     LuaMain bare;  // no libraries and no zari_cpp: the class is registered on first use
     ASSERT_TRUE(owner.run("q = zari_cpp.LuaStateQueue('handed') q:send('hello')"));
     lua_getglobal(owner.get(), "q");
-    auto* queue = &bind::check<LuaStateQueue>(owner.get(), -1);
+    lua_State* B = bare.get_lua_state();
+    hand_over_queue(B, owner.get(), -1);
     lua_pop(owner.get(), 1);
 
-    push_queue_ref(bare.get_lua_state(), queue);
-    lua_State* B = bare.get_lua_state();
     lua_getfield(B, -1, "read");
     lua_insert(B, -2);
     ASSERT_EQ(lua_pcall(B, 1, 1, 0), LUA_OK) << lua_tostring(B, -1);
     EXPECT_STREQ(lua_tostring(B, -1), "hello");
     lua_pop(B, 1);
-    lua_gc(B, LUA_GCCOLLECT, 0);  // the reference is collected; the queue is not destroyed
+    lua_gc(B, LUA_GCCOLLECT, 0);  // that share is collected; the queue lives on in the owner
     EXPECT_TRUE(owner.holds("q:send('still here') return q:read() == 'still here'"));
 
-    push_queue_ref(B, nullptr);
+    lua_pushnil(owner.get());
+    hand_over_queue(B, owner.get(), -1);
     EXPECT_TRUE(lua_isnil(B, -1));
 }
 
@@ -102,7 +102,7 @@ TEST(ConcurrencyApi, ThreadRunsAPreparedStateAndReportsItsResult) {
     script.set_ref("host", worker.host());
     ASSERT_TRUE(script.run("q = zari_cpp.LuaStateQueue('results')"));
     lua_getglobal(script.get(), "q");
-    push_queue_ref(worker.get(), &bind::check<LuaStateQueue>(script.get(), -1));
+    hand_over_queue(worker.get(), script.get(), -1);
     lua_pop(script.get(), 1);
     worker.host()->LuaMain_push_number(21);
     ASSERT_EQ(worker.host()->run_zari_function_if_exists("init", 2, 0), 0);
@@ -134,7 +134,7 @@ TEST(ConcurrencyApi, AThreadKeepsItsStateAliveWhenTheScriptDropsIt) {
     ASSERT_TRUE(script.run("to, back = zari_cpp.LuaStateQueue('to'), zari_cpp.LuaStateQueue('back')"));
     for (const char* queue : {"to", "back"}) {
         lua_getglobal(L, queue);
-        push_queue_ref(W, &bind::check<LuaStateQueue>(L, -1));
+        hand_over_queue(W, L, -1);
         lua_pop(L, 1);
     }
     ASSERT_EQ(worker.run_zari_function_if_exists("init", 2, 0), 0);

@@ -174,6 +174,22 @@ void note_use(const void* object) {
     }
 }
 
+// A function telling whether an object of class T is in use by another thread right now, so that
+// bound code must not take it from a script (see Class::refuse_while_in_use). One per class for the
+// whole process, like use_hook.
+template <class T>
+inline std::atomic<bool (*)(const T&)> in_use_hook{nullptr};
+
+template <class T>
+void refuse_if_in_use(lua_State* L, int idx, const T* object) {
+    using Bare = std::remove_cv_t<T>;
+    if (object != nullptr) {
+        if (bool (*in_use)(const Bare&) = in_use_hook<Bare>.load(std::memory_order_relaxed)) {
+            if (in_use(*object)) errors::in_use_by_thread(L, idx);
+        }
+    }
+}
+
 }  // namespace detail
 
 // Pushes an engine-owned object that Lua never destroys; a const object refuses changes; null
@@ -199,11 +215,13 @@ T& push_owned(lua_State* L, Args&&... args) {
 }
 
 // The object at idx; nil gives "nil passed to reference", another value "%s expected, got %s",
-// a const object where T is not const "cannot be const".
+// a const object where T is not const "cannot be const", one in use by another thread "%s is in use
+// by another thread".
 template <class T>
 T& check(lua_State* L, int idx) {
     const unsigned need = std::is_const_v<T> ? detail::need_object : detail::writable;
     T* object = static_cast<T*>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+    detail::refuse_if_in_use<T>(L, idx, object);
     detail::note_use<T>(object);
     return *object;
 }
@@ -215,6 +233,7 @@ Pointer to(lua_State* L, int idx) {
     using T = std::remove_pointer_t<Pointer>;
     const unsigned need = detail::nil_allowed | (std::is_const_v<T> ? 0u : unsigned{detail::writable});
     auto object = static_cast<Pointer>(detail::lookup_registered(L, idx, detail::class_key<T>(), need));
+    detail::refuse_if_in_use<T>(L, idx, object);
     detail::note_use<T>(object);
     return object;
 }
