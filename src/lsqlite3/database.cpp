@@ -17,8 +17,6 @@ constexpr int kDefaultOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 Database* push_database(lua_State* L) {
     auto* db = new (lua_newuserdata(L, sizeof(Database))) Database{};
     luaL_setmetatable(L, kDatabaseType);
-    lua_newtable(L);  // anchors the database's SQL functions and collations
-    lua_setuservalue(L, -2);
     return db;
 }
 
@@ -195,11 +193,11 @@ int close_database(lua_State* L, int index) {
     const int rc = run_on(db, L, [handle] { return sqlite3_close(handle); });
     if (rc != SQLITE_OK) {  // a backup still reads from it: end that, then really close
         finish_backups(db, false);
-        sqlite3_close_v2(handle);
+        run_on(db, L, [handle] { return sqlite3_close_v2(handle); });
     }
     db->handle = nullptr;
     db->closing = false;
-    release_functions(L, index);
+    release_functions(L, db);  // SQLite dropped them all while closing; this is for certainty
     return rc;
 }
 
