@@ -2,9 +2,12 @@
 #include "script_api/ConcurrencyApi.h"
 
 #include "concurrency/LuaStateQueue.h"
+#include "concurrency/LuaThread.h"
 #include "concurrency/ScriptedHost.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using tw_test::ScriptedHost;
 
@@ -78,6 +81,40 @@ TEST(ConcurrencyApi, QueueReachesAnotherStateAsAShare) {
     lua_pushnil(owner.get());
     hand_over_queue(B, owner.get(), -1);
     EXPECT_TRUE(lua_isnil(B, -1));
+}
+
+// A queue handed to another state lives as long as either state holds it: the state that made it can
+// drop and collect it while the other still sends, reads, or waits in a read on another thread.
+TEST(ConcurrencyApi, AHandedQueueOutlivesTheStateThatMadeIt) {
+    struct Case {
+        const char* name;
+        const char* creator_after_hand_over;  // in the state that made `q`, while the worker may be waiting
+        const char* worker;                   // zari.work in the other state, run by a thread; Q is its share
+        int result;
+    };
+    const Case cases[] = {
+        {"used after the creator collected it", "",
+         "function zari.work() Q:send('kept') return Q:read() == 'kept' and Q:is_empty() and 1 or 0 end", 1},
+        {"a reader waiting until its limit", "",
+         "function zari.work() return Q:read_timeout(200) == nil and 1 or 0 end", 1},
+        {"a reader woken by the creator's last message", "q:send(5)",
+         "function zari.work() return Q:read() end", 5},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost creator;
+        ScriptedHost worker;
+        ASSERT_TRUE(worker.run(std::string("function zari.keep(q) Q = q end\n") + c.worker)) << c.name;
+        ASSERT_TRUE(creator.run("q = zari_cpp.LuaStateQueue('handed over')")) << c.name;
+        lua_getglobal(creator.get(), "q");
+        hand_over_queue(worker.get(), creator.get(), -1);
+        lua_pop(creator.get(), 1);
+        ASSERT_EQ(worker.host()->run_zari_function_if_exists("keep", 1, 0), 0) << c.name;
+
+        LuaThread thread(worker.host(), "work", "queue holder");
+        ASSERT_TRUE(creator.run(std::string(c.creator_after_hand_over) + " q = nil collectgarbage() collectgarbage()"))
+            << c.name;
+        EXPECT_EQ(thread.WaitThread(), c.result) << c.name;
+    }
 }
 
 TEST(ConcurrencyApi, ThreadConstructorRefusesMissingHostOrFunctionName) {

@@ -96,15 +96,21 @@ ScriptValue::~ScriptValue() = default;
 bool ScriptValue::is_nil() const { return held_ == nullptr || held_->type() == LUA_TNIL; }
 bool ScriptValue::is_function() const { return held_ != nullptr && held_->type() == LUA_TFUNCTION; }
 
+void prepare_script_values(lua_State* L) { state_life(L); }
+
+// The Lua work comes first: once the sentinel exists, taking a reference lets the collector take no
+// step, so no finalizer's error can jump over the C++ owners made after it.
 ScriptValue script_value_at(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) {
         return ScriptValue();
     }
-    auto held = std::make_shared<ScriptValue::Held>();
-    held->life = state_life(L);
-    held->main = bind::main_thread(L);
+    std::shared_ptr<StateLife> life = state_life(L);
     lua_pushvalue(L, idx);
-    held->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto held = std::make_shared<ScriptValue::Held>();
+    held->life = std::move(life);
+    held->main = bind::main_thread(L);
+    held->ref = ref;
     return ScriptValueAccess::make(std::move(held));
 }
 

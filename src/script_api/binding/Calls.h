@@ -104,6 +104,15 @@ struct Result {
             const int metatable = lua_gettop(L);
             if (auto result = invoke()) construct_owned<T>(L, metatable, [&] { return std::move(*result); });
             else lua_pushnil(L);
+        } else if constexpr (!std::is_reference_v<R> && !std::is_trivially_destructible_v<B>) {
+            // A result that owns memory (a string) is pushed under protection: a Lua error raised
+            // while the push allocates would jump over its destructor.
+            int status = LUA_OK;
+            {
+                const B result = invoke();
+                status = push_protected(L, [&](lua_State* state) { push_value(state, result); });
+            }
+            if (status != LUA_OK) lua_error(L);
         } else {
             push_value(L, invoke());
         }

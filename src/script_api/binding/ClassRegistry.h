@@ -192,6 +192,23 @@ void refuse_if_in_use(lua_State* L, int idx, const T* object) {
 
 }  // namespace detail
 
+// Runs push(L), which pushes values, under a protected call, and returns the call's status: on
+// success the pushed values are on the stack; on failure (no memory, or a finalizer that the collector
+// ran failed) the error is on top instead. For pushes made while C++ objects with destructors live:
+// the caller releases them, then raises the error itself.
+template <class Push>
+int push_protected(lua_State* L, Push&& push) {
+    using Body = std::remove_reference_t<Push>;
+    lua_pushcfunction(L, [](lua_State* state) {
+        Body& body = *static_cast<Body*>(lua_touserdata(state, 1));
+        lua_pop(state, 1);
+        body(state);
+        return lua_gettop(state);
+    });
+    lua_pushlightuserdata(L, &push);
+    return lua_pcall(L, 1, LUA_MULTRET, 0);
+}
+
 // Pushes an engine-owned object that Lua never destroys; a const object refuses changes; null
 // pushes nil.
 template <class T>
@@ -291,12 +308,20 @@ void push_handle(lua_State* L, T* object, void (*release)(void*)) {
         lua_pushnil(L);
         return;
     }
-    lua_rawgetp(L, LUA_REGISTRYINDEX, detail::class_key<T>());
-    detail::Instance* instance = detail::new_instance(L, lua_gettop(L), 0, 1, nullptr, detail::Holds::ownership);
-    instance->object = const_cast<std::remove_cv_t<T>*>(object);
-    instance->owned = instance->object;
-    instance->destroy = release;
-    lua_remove(L, -2);  // the metatable
+    // The object exists before its userdata: should making the userdata raise (no memory, a failing
+    // finalizer, a closing state), the object is released before the error goes on.
+    const int status = push_protected(L, [&](lua_State* state) {
+        lua_rawgetp(state, LUA_REGISTRYINDEX, detail::class_key<T>());
+        detail::Instance* instance = detail::new_instance(state, -1, 0, 1, nullptr, detail::Holds::ownership);
+        instance->object = const_cast<std::remove_cv_t<T>*>(object);
+        instance->owned = instance->object;
+        instance->destroy = release;
+        lua_remove(state, -2);  // the metatable
+    });
+    if (status != LUA_OK) {
+        release(const_cast<std::remove_cv_t<T>*>(object));
+        lua_error(L);
+    }
 }
 
 // Takes the object out of a handle that push_handle made with the same release function: the
