@@ -10,10 +10,11 @@
 
 namespace tw {
 
-// Makes what the state needs to hold script values, so that making one later allocates nothing the
-// collector could run a finalizer for (see Value<ScriptValue>::check).
+// Makes what the state needs to hold script values, so that making up to three of them next
+// allocates nothing in Lua (see Value<ScriptValue>::check).
 void prepare_script_values(lua_State* L);
-// The value at idx (a missing value counts as nil), bound to the main thread of L's state.
+// The value at idx (a missing value counts as nil), bound to the main thread of L's state. While the
+// state closes (bind::close_state) a state that never held a value gives nil.
 ScriptValue script_value_at(lua_State* L, int idx);
 // The value on top of the stack, which is popped.
 ScriptValue pop_script_value(lua_State* L);

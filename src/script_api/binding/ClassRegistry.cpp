@@ -62,9 +62,9 @@ bool usable(lua_State* L, int idx) {
     if (instance->owner == nullptr) return true;
     // The owner's memory is alive while its userdata sits first in the child's user value. A script can
     // replace that value (debug.setuservalue), so the owner is read only when found there.
+    if (!lua_checkstack(L, 2)) return false;  // never raises: try_object relies on that
     const int top = lua_gettop(L);
     bool alive = true;
-    luaL_checkstack(L, 2, "usable");
     for (lua_pushvalue(L, idx); alive && instance->owner != nullptr; instance = instance->owner) {
         lua_getuservalue(L, -1);
         if (lua_istable(L, -1)) {
@@ -186,6 +186,8 @@ void keep_alive(lua_State* L, int idx, int owner) {
     lua_pop(L, 2);
     if (child->owner == nullptr && first_kept && !detail::owns(parent, child)) child->owner = parent;
 }
+
+bool is_closing(lua_State* L) { return detail::closing(L); }
 
 void close_state(lua_State* L) {
     lua_pushboolean(L, 1);

@@ -344,6 +344,9 @@ T* take_handle(lua_State* L, int idx, void (*release)(void*)) {
 // userdata has no owner yet, it becomes a child of that owner (see the note at the top).
 void keep_alive(lua_State* L, int idx, int owner);
 
+// Whether close_state is closing the state (its last finalizers run).
+bool is_closing(lua_State* L);
+
 // Closes the state: refuses new objects owned by userdata from here on (the finalizers that
 // lua_close runs could make them, and Lua would free them without their __gc), then lua_close.
 void close_state(lua_State* L);

@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,10 +105,11 @@ TEST_F(ScriptLifetime, ObjectsMadeByFinalizersWhileTheStateClosesAreRefused) {
     std::string makes;
     std::vector<std::string> expected;
     for (const Case& c : cases) {
-        makes += std::string("    note(select(2, pcall(function() return ") + c.make + " end)))\n";
+        makes += std::string("    note(without_position(select(2, pcall(function() return ") + c.make + " end))))\n";
         expected.push_back(std::string(c.class_name) + " cannot be made while the Lua state closes");
     }
-    ASSERT_EQ(run("maze = zari_cpp.PresentationMaze(10, 10)\n"
+    ASSERT_EQ(run("function without_position(message) return (message:gsub('^[^:]*:%d+: ', '')) end\n"
+                  "maze = zari_cpp.PresentationMaze(10, 10)\n"
                   "cells = maze:get_maze_draw_list(0, 0)\n"
                   "host = zari_cpp.LuaMain()\n"
                   "zari_cpp.set_up_basic_tw_libraries(host)\n"
@@ -118,39 +120,67 @@ TEST_F(ScriptLifetime, ObjectsMadeByFinalizersWhileTheStateClosesAreRefused) {
     EXPECT_EQ(notes, expected);
 }
 
-// A finalizer that fails while an engine call allocates raises its error right there: whatever the
-// call held in C++ (a result string, the pixels read, the values it keeps) is released first.
-TEST_F(ScriptLifetime, AFinalizerFailingInsideAnEngineCallLeaksNothing) {
+// Lua raises its errors where it allocates: a finalizer that the collector runs there fails, or no
+// memory is left. Each call below is made again and again with memory running out at its n-th
+// allocation, for every n up to the call's last: whatever the call holds in C++ then (a result string,
+// the pixels read, the values kept with a callback, a surface made for the script) is released before
+// the error goes on.
+TEST_F(ScriptLifetime, ALuaErrorWhereAnEngineCallAllocatesLeavesNothingBehind) {
     struct Case {
         const char* name;
-        const char* call;  // a function of the objects made by `prepare`
+        const char* call;  // a function of the objects made below
     };
     const Case cases[] = {
-        {"a bound function's string result", "function() return digest:final() end"},
+        {"a bound function's string result", "function() return zari_cpp.MD5():final() end"},
         {"a path's text", "function() return path:str() end"},
         {"the pixels of a glyph", "function() return zari_cpp.load_glyph(surface, set, 0) end"},
         {"the values kept with a click callback", "function() element:set_click_callback(print, first, second) end"},
         {"a surface made for the script", "function() return zari_cpp.SDL_CreateRGBSurface(0, 8, 8, 32, 0, 0, 0, 0) end"},
     };
     ASSERT_EQ(run(R"(
-        digest = zari_cpp.MD5()
         path = zari_cpp.AppResourcePath("a path long enough to live on the heap")
         surface = zari_cpp.SDL_CreateRGBSurface(0, 64, 64, 32, 0xff, 0xff00, 0xff0000, 0xff000000)
         set = {characters_per_line = 8, glyph_size = 8}
         element = zari_cpp.DrawListElement(APP:get_absolute_draw_list(), 65, 1, 1, 0, 1)
         first, second = {}, {}
-        -- Every allocation now runs a whole collection, the finalizers included.
-        collectgarbage("setpause", 0)
-        collectgarbage("setstepmul", 1000000)
-        function fails_in_finalizer(f)
-            setmetatable({}, {__gc = function() error("finalizer fails") end})
-            local ok, message = pcall(f)
-            return not ok and tostring(message):find("error in __gc metamethod", 1, true) ~= nil
-        end
     )"), "");
+    struct FailingAllocator {
+        lua_Alloc original = nullptr;
+        void* original_data = nullptr;
+        int countdown = 0;  // allocations left before memory runs out (Lua's retry after a collection too)
+        bool armed = false;
+
+        static void* allocate(void* data, void* block, std::size_t old_size, std::size_t new_size) {
+            auto* self = static_cast<FailingAllocator*>(data);
+            const bool grows = new_size > 0 && (block == nullptr || new_size > old_size);  // shrinking never fails
+            if (grows && self->armed && self->countdown-- <= 0) {
+                return nullptr;
+            }
+            return self->original(self->original_data, block, old_size, new_size);
+        }
+    } failing;
+    failing.original = lua_getallocf(L, &failing.original_data);
+    lua_setallocf(L, &FailingAllocator::allocate, &failing);
     for (const Case& c : cases) {
-        EXPECT_EQ(run(std::string("assert(fails_in_finalizer(") + c.call + "))"), "") << c.name;
+        ASSERT_EQ(run(std::string("call = ") + c.call), "") << c.name;
+        int failures = 0;
+        for (int n = 0; n < 200; ++n) {
+            lua_getglobal(L, "call");
+            failing.countdown = n;
+            failing.armed = true;
+            const int status = lua_pcall(L, 0, 0, 0);
+            failing.armed = false;
+            if (status == LUA_OK) {
+                break;
+            }
+            EXPECT_STREQ(lua_tostring(L, -1), "not enough memory") << c.name << ", allocation " << n;
+            lua_pop(L, 1);
+            ++failures;
+        }
+        EXPECT_GT(failures, 0) << c.name;
+        EXPECT_LT(failures, 200) << c.name;
     }
+    lua_setallocf(L, failing.original, failing.original_data);
 }
 
 }  // namespace
