@@ -134,7 +134,9 @@ template <class R, class... A, class F, class... Self>
 struct MethodSelf {
     template <class T>
     [[gnu::always_inline]] T* find(lua_State* L, bool change) const {
-        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
+        auto* object = static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
+        refuse_if_in_use<T>(L, 1, object);
+        return object;
     }
 };
 
@@ -143,6 +145,7 @@ struct PropertySelf {
     T* find(lua_State* L, bool change) const {
         auto* object = static_cast<T*>(lookup_registered(L, 1, class_key<T>(), need_object));
         if (change && static_cast<const Instance*>(lua_touserdata(L, 1))->is_const) errors::const_assignment(L);
+        refuse_if_in_use<T>(L, 1, object);
         return object;
     }
 };
