@@ -1,7 +1,7 @@
 // HostOperationsTest.cpp: what scripts may do with a Lua host: nothing that touches its state while a
 // thread runs in it, and on the calling state itself nothing that takes the call's own arguments.
-#include "app/GameApplication.h"
-#include "app/LuaMain.h"
+#include "app/game/GameApplication.h"
+#include "app/host/LuaMain.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
 

@@ -1,8 +1,8 @@
 // ScriptLifetimeTest.cpp: engine objects against scripts that keep a part after its owner died, make
 // objects while their state closes, or have a finalizer fail in the middle of an engine call. Under the
 // sanitizer build each case also shows that nothing freed is touched and nothing is leaked.
-#include "app/GameApplication.h"
-#include "app/LuaMain.h"
+#include "app/game/GameApplication.h"
+#include "app/host/LuaMain.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/binding/Binding.h"
 #include "unit/graphics/HeadlessRenderer.h"
