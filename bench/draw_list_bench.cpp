@@ -4,11 +4,15 @@
 // shows as the difference. On SDL's default renderer (OpenGL) and on its software renderer; frames run
 // back to back, alternating between the two ways, and each ends with a one-pixel read-back so that its
 // drawing is finished (and billed) within it.
+//
+// Then the time to give one element 8,000 compound-glyph parts one by one (layers cycling), beside
+// sorting the same parts by layer once: the cost of keeping the drawing order while parts arrive.
 #include "BenchSupport.h"
 
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
 #include "scene/DrawList.h"
+#include "scene/DrawListElement.h"
 
 #include <SDL.h>
 
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -123,6 +128,31 @@ void run(const char* driver, int frames) {
     SDL_DestroyWindow(window);
 }
 
+void compound_parts(int parts) {
+    DrawList list(nullptr);
+    const SDL_Color white{255, 255, 255, 255};
+    const double start = bench::cpu_seconds();
+    {
+        DrawListElement element(&list, 65, 0.0f, 0.0f, 0, white);
+        for (int i = 0; i < parts; ++i) {
+            element.new_compound_glyph(66, i % 7, true, 0.0f, 0.0f);
+        }
+    }
+    const double added = bench::cpu_seconds() - start;
+
+    const double reference_start = bench::cpu_seconds();
+    std::vector<int> layers(static_cast<std::size_t>(parts));
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        layers[static_cast<std::size_t>(i)] = i % 7;
+    }
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return layers[a] < layers[b]; });
+    const double sorted_once = bench::cpu_seconds() - reference_start;
+    std::printf("%d compound parts added one by one %8.3f ms   the same parts sorted once %8.3f ms\n", parts,
+                added * 1000.0, sorted_once * 1000.0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -136,6 +166,7 @@ int main(int argc, char* argv[]) {
     for (const char* driver : {"opengl", "software"}) {
         run(driver, frames);
     }
+    compound_parts(8000);
     SDL_Quit();
     return 0;
 }

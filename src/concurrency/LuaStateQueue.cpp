@@ -43,7 +43,7 @@ private:
 void LuaStateQueue::MutexDeleter::operator()(SDL_mutex* mutex) const { SDL_DestroyMutex(mutex); }
 void LuaStateQueue::CondDeleter::operator()(SDL_cond* cond) const { SDL_DestroyCond(cond); }
 
-LuaStateQueue::LuaStateQueue(std::string identifier) : identifier_(std::move(identifier)) {
+LuaStateQueue::LuaStateQueue(std::string_view identifier) : identifier_(identifier) {
     mutex_.reset(SDL_CreateMutex());
     if (!mutex_) {
         queue_failure("create mutex");

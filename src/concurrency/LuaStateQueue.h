@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct lua_State;
 struct SDL_mutex;
@@ -18,8 +19,10 @@ class LuaStateQueue {
 public:
     static constexpr std::uint32_t wait_forever = 4294967295u;  // SDL's endless wait
 
-    explicit LuaStateQueue(std::string identifier);
-    ~LuaStateQueue();  // discards waiting messages; no thread may be waiting in a read
+    explicit LuaStateQueue(std::string_view identifier);
+    // Discards waiting messages; no thread may be waiting in a read. Scripts hold queues through shares
+    // (script_api), and a reader's own share lives through its read, so the last share ends no read.
+    ~LuaStateQueue();
     LuaStateQueue(const LuaStateQueue&) = delete;
     LuaStateQueue& operator=(const LuaStateQueue&) = delete;
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
-LuaThread::LuaThread(LuaMain* host, const char* function_name, const std::optional<std::string>& thread_name)
+LuaThread::LuaThread(LuaMain* host, const char* function_name, std::optional<std::string_view> thread_name)
     : host_(host) {
     if (host == nullptr) {
         throw std::invalid_argument("LuaThread needs a LuaMain to run in");
@@ -19,8 +19,12 @@ LuaThread::LuaThread(LuaMain* host, const char* function_name, const std::option
         throw std::invalid_argument("LuaThread needs the name of a zari function");
     }
     function_name_ = function_name;
+    const std::optional<std::string> name(thread_name);
+    if (!host->claim_for_thread()) {
+        throw std::invalid_argument("LuaThread's LuaMain is in use by another thread");
+    }
     running_.store(true, std::memory_order_release);
-    thread_ = SDL_CreateThread(run_thread_function, thread_name ? thread_name->c_str() : nullptr, this);
+    thread_ = SDL_CreateThread(run_thread_function, name ? name->c_str() : nullptr, this);
     if (thread_ == nullptr) {
         running_.store(false, std::memory_order_release);
         fatal_sdl_error("Failed to create thread");
@@ -49,7 +53,8 @@ int LuaThread::run_thread_function(void* data) {
     lua_State* L = host.get_lua_state();
     std::int32_t status = exit_status_from_number(lua_tonumber(L, -1));  // not a number: 0
     lua_pop(L, 1);
-    // The last touch of this object and of the host: from here on the parent may use or destroy both.
+    host.release_thread_claim();  // the last touch of the host: from here on others may use it
+    // The last touch of this object: from here on the parent may use or destroy it.
     self->running_.store(false, std::memory_order_release);
     return status;
 }

@@ -2,8 +2,9 @@
 // the number it returns as the thread's exit status.
 //
 // The host state belongs to the thread from construction until IsRunning() is false or WaitThread()
-// has returned; the parent must keep both the host and this object alive until then. Destroying the
-// object while the thread runs is fatal. A finished thread that was never waited for is joined by the
+// has returned: the thread claims its host, and a host claimed already is refused. The parent must
+// keep both the host and this object alive until then. Destroying the object while the thread runs
+// is fatal. A finished thread that was never waited for is joined by the
 // destructor: the thread has nothing left to do but return, so no system thread is leaked.
 #pragma once
 
@@ -11,14 +12,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct SDL_Thread;
 class LuaMain;
 
 class LuaThread {
 public:
-    // Starts the thread at once. A null host or function name throws std::invalid_argument.
-    LuaThread(LuaMain* host, const char* function_name, const std::optional<std::string>& thread_name);
+    // Starts the thread at once. A null host or function name, or a host in use by another thread,
+    // throws std::invalid_argument.
+    LuaThread(LuaMain* host, const char* function_name, std::optional<std::string_view> thread_name);
     ~LuaThread();
     LuaThread(const LuaThread&) = delete;
     LuaThread& operator=(const LuaThread&) = delete;

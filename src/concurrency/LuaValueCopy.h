@@ -41,7 +41,7 @@ inline constexpr int lua_type_number = 3;
 inline constexpr int lua_type_string = 4;
 inline constexpr int lua_type_table = 5;
 
-inline constexpr int max_copy_depth = 200;                // nested tables below the top-level value
+inline constexpr int max_copy_depth = 200;                // tables on one path, the top-level one included
 inline constexpr std::size_t max_copy_values = 1u << 20;  // nodes in one copy (shared subtables multiply)
 
 // A value that cannot be copied: a table containing itself, nesting deeper than max_copy_depth, more

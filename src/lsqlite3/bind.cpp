@@ -43,9 +43,11 @@ int statement_bind_values(lua_State* L) {
 }
 
 int statement_bind_names(lua_State* L) {
-    sqlite3_stmt* handle = check_statement(L, 1)->handle;
+    Statement* st = check_statement(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
-    lua_pushinteger(L, bind_names(L, handle, 2));
+    int rc = SQLITE_OK;
+    if (bind_from_table(L, st, 2, &rc) != LUA_OK) return lua_error(L);
+    lua_pushinteger(L, rc);
     return 1;
 }
 
@@ -60,7 +62,36 @@ int statement_bind_parameter_name(lua_State* L) {
     return 1;
 }
 
+struct TableBinding {
+    sqlite3_stmt* handle;
+    int rc;
+};
+
+int bind_table_body(lua_State* L) {  // arguments: the TableBinding, the table
+    auto* binding = static_cast<TableBinding*>(lua_touserdata(L, 1));
+    binding->rc = bind_names(L, binding->handle, 2);
+    return 0;
+}
+
 }  // namespace
+
+int bind_from_table(lua_State* L, Statement* st, int table, int* rc) {
+    TableBinding binding{st->handle, SQLITE_OK};
+    Database* db = st->db;  // kept alive by the statement's user value, the statement by the caller's stack
+    lua_pushcfunction(L, bind_table_body);
+    lua_pushlightuserdata(L, &binding);
+    lua_pushvalue(L, table);
+    // Finalize, reset, step and the bind methods refuse a running statement; close refuses a busy
+    // database: none can free the statement under the binding. Lua errors are caught, so the marks
+    // always come off.
+    st->running = true;
+    ++db->active_calls;
+    const int status = lua_pcall(L, 2, 0, 0);
+    --db->active_calls;
+    st->running = false;
+    *rc = binding.rc;
+    return status;
+}
 
 extern const luaL_Reg bind_methods[] = {
     {"bind", statement_bind},

@@ -19,6 +19,7 @@ inline constexpr char kBackupType[] = ":sqlite3:bu";
 
 struct Statement;
 struct Backup;
+struct FunctionInfo;
 
 enum Hook { kBusyHook, kProgressHook, kTraceHook, kUpdateHook, kCommitHook, kRollbackHook, kHookCount };
 
@@ -32,6 +33,7 @@ struct Database {
     lua_State* L = nullptr;     // thread of the SQLite call in progress; callbacks run on it
     Statement* statements = nullptr;
     Backup* backups = nullptr;
+    FunctionInfo* functions = nullptr;  // registered with SQLite and not yet dropped by it
     HookRef hooks[kHookCount];
     int progress_instructions = 0;  // between progress handler calls
     int active_calls = 0;  // SQLite calls in progress on this connection
@@ -49,13 +51,17 @@ struct Statement {
     bool running = false;    // inside sqlite3_step, reset or finalize
 };
 
-// A registered SQL function, aggregate or collation. Anchored in its database's user value,
-// so it lives as long as the database userdata; the references are dropped when the database closes.
+// A registered SQL function, aggregate or collation. Its userdata is anchored in the registry and
+// listed by its database until SQLite drops the definition (replaced, removed, or the connection
+// closed); then its references go, and the collector may take it.
 struct FunctionInfo {
     Database* db = nullptr;
     int function = LUA_NOREF;  // scalar function, aggregate step, or collation
     int final = LUA_NOREF;     // aggregate final
     int data = LUA_NOREF;      // user data for ctx:user_data()
+    int self = LUA_NOREF;      // this userdata
+    FunctionInfo* prev = nullptr;
+    FunctionInfo* next = nullptr;
     bool released = false;
 };
 
@@ -127,6 +133,13 @@ int bind_value(lua_State* L, sqlite3_stmt* handle, int parameter, int index);
 int bind_values(lua_State* L, sqlite3_stmt* handle, int first, int count);
 int bind_names(lua_State* L, sqlite3_stmt* handle, int table);
 
+// ---- binding from a table (bind.cpp) ----
+// Binds the statement's parameters from the table at `table`, which is read as scripts expect, through
+// its metamethods: script code may run meanwhile, so the statement counts as running and its database
+// as busy until the binding ends. Returns the Lua status (the error message on top) and leaves SQLite's
+// code in *rc.
+int bind_from_table(lua_State* L, Statement* st, int table, int* rc);
+
 // ---- SQLite calling Lua (callback.cpp) ----
 // Runs body(data) in a protected call on L; returns the Lua status. The error value is dropped.
 int call_protected(lua_State* L, lua_CFunction body, void* data);
@@ -136,7 +149,7 @@ void release_ref(lua_State* L, int& ref);
 void store_ref(lua_State* L, int& ref, int index);
 
 // ---- functions (functions.cpp, context.cpp) ----
-void release_functions(lua_State* L, int db_index);
+void release_functions(lua_State* L, Database* db);  // those SQLite has not dropped (a deferred close)
 Context* push_context(lua_State* L, bool aggregate);
 
 // ---- hooks (hooks.cpp) ----

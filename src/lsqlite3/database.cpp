@@ -17,8 +17,6 @@ constexpr int kDefaultOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 Database* push_database(lua_State* L) {
     auto* db = new (lua_newuserdata(L, sizeof(Database))) Database{};
     luaL_setmetatable(L, kDatabaseType);
-    lua_newtable(L);  // anchors the database's SQL functions and collations
-    lua_setuservalue(L, -2);
     return db;
 }
 
@@ -71,9 +69,10 @@ int database_close(lua_State* L) {
 }
 
 // Finalizers test the type rather than check it: a raised error would surface at some allocation.
+// The collector never meets a database in use; a script calling __gc itself might, and is ignored then.
 int database_gc(lua_State* L) {
     auto* db = static_cast<Database*>(luaL_testudata(L, 1, kDatabaseType));
-    if (db != nullptr && db->handle != nullptr) close_database(L, 1);
+    if (db != nullptr && db->handle != nullptr && db->active_calls == 0 && db->hook_depth == 0) close_database(L, 1);
     return 0;
 }
 
@@ -194,11 +193,11 @@ int close_database(lua_State* L, int index) {
     const int rc = run_on(db, L, [handle] { return sqlite3_close(handle); });
     if (rc != SQLITE_OK) {  // a backup still reads from it: end that, then really close
         finish_backups(db, false);
-        sqlite3_close_v2(handle);
+        run_on(db, L, [handle] { return sqlite3_close_v2(handle); });
     }
     db->handle = nullptr;
     db->closing = false;
-    release_functions(L, index);
+    release_functions(L, db);  // SQLite dropped them all while closing; this is for certainty
     return rc;
 }
 

@@ -1,8 +1,9 @@
 // functions.cpp: SQL functions, aggregates and collations written in Lua.
 //
-// Each registration is a FunctionInfo anchored in the database's user value; SQLite keeps a plain
-// pointer to it. A scalar function gets a fresh context per call; an aggregate keeps one context
-// per group, referenced from SQLite's per-group memory until the group's final call.
+// Each registration is a FunctionInfo anchored in the registry; SQLite keeps a plain pointer to it
+// and tells us when it drops the definition (its destroy callback), so a function replaced under the
+// same name lets its closure go at once. A scalar function gets a fresh context per call; an aggregate
+// keeps one context per group, referenced from SQLite's per-group memory until the group's final call.
 // An error in the Lua function becomes the SQL error, carrying the Lua message.
 #include "lsqlite3/core.h"
 #include "lsqlite3/messages.h"
@@ -15,22 +16,40 @@ namespace {
 
 constexpr char kCallbackFailed[] = "Lua function could not be called";
 
-// A new FunctionInfo kept in the user value of the database at index 1 (the method's self).
+// A new FunctionInfo, anchored in the registry and listed by its database. Its userdata stays on the
+// stack too, so it lives through the registration call whatever SQLite does with it.
 FunctionInfo* anchor_function(lua_State* L, Database* db) {
     auto* info = new (lua_newuserdata(L, sizeof(FunctionInfo))) FunctionInfo{};
     info->db = db;
-    lua_getuservalue(L, 1);
-    lua_pushvalue(L, -2);
-    lua_rawseti(L, -2, static_cast<int>(lua_rawlen(L, -2)) + 1);
-    lua_pop(L, 2);
+    lua_pushvalue(L, -1);
+    info->self = luaL_ref(L, LUA_REGISTRYINDEX);
+    info->next = db->functions;
+    if (db->functions != nullptr) db->functions->prev = info;
+    db->functions = info;
     return info;
 }
 
+// Drops the references and the anchor, once; nothing refers to the info afterwards.
 void release_function(lua_State* L, FunctionInfo* info) {
+    if (info->released) return;
+    info->released = true;
+    if (info->prev != nullptr) {
+        info->prev->next = info->next;
+    } else if (info->db->functions == info) {
+        info->db->functions = info->next;
+    }
+    if (info->next != nullptr) info->next->prev = info->prev;
     release_ref(L, info->function);
     release_ref(L, info->final);
     release_ref(L, info->data);
-    info->released = true;
+    release_ref(L, info->self);
+}
+
+// SQLite's destroy callback: the definition is dropped (replaced, removed, or its connection closed).
+// It runs inside the registering or closing call, whose thread the database records.
+void on_destroy(void* data) {
+    auto* info = static_cast<FunctionInfo*>(data);
+    if (!info->released && info->db->L != nullptr) release_function(info->db->L, info);
 }
 
 int check_argument_count(lua_State* L, int arg) {
@@ -182,9 +201,9 @@ int create_function(lua_State* L, bool aggregate) {
     store_ref(L, info->data, aggregate ? 6 : 5);
     const int rc = run_on(db, L, [&] {
         return sqlite3_create_function_v2(db->handle, name, nargs, SQLITE_UTF8, info, aggregate ? nullptr : on_scalar,
-                                          aggregate ? on_step : nullptr, aggregate ? on_final : nullptr, nullptr);
+                                          aggregate ? on_step : nullptr, aggregate ? on_final : nullptr, on_destroy);
     });
-    if (rc != SQLITE_OK) release_function(L, info);
+    if (rc != SQLITE_OK) release_function(L, info);  // if SQLite's failure has not already
     lua_pushboolean(L, rc == SQLITE_OK);
     return 1;
 }
@@ -204,24 +223,16 @@ int database_create_collation(lua_State* L) {
     }
     const int rc = run_on(db, L, [&] {
         return sqlite3_create_collation_v2(db->handle, name, SQLITE_UTF8, info, info != nullptr ? on_compare : nullptr,
-                                           nullptr);
+                                           info != nullptr ? on_destroy : nullptr);
     });
-    if (rc != SQLITE_OK && info != nullptr) release_function(L, info);
+    if (rc != SQLITE_OK && info != nullptr) release_function(L, info);  // a failed collation is never destroyed
     return 0;
 }
 
 }  // namespace
 
-void release_functions(lua_State* L, int db_index) {
-    lua_getuservalue(L, db_index);
-    const int count = static_cast<int>(lua_rawlen(L, -1));
-    for (int i = 1; i <= count; ++i) {
-        lua_rawgeti(L, -1, i);
-        auto* info = static_cast<FunctionInfo*>(lua_touserdata(L, -1));
-        if (info != nullptr && !info->released) release_function(L, info);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+void release_functions(lua_State* L, Database* db) {
+    while (db->functions != nullptr) release_function(L, db->functions);
 }
 
 extern const luaL_Reg function_methods[] = {

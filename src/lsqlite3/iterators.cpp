@@ -47,7 +47,10 @@ void bind_loop_arguments(lua_State* L, Statement* st, int first, int given) {
     const int expected = sqlite3_bind_parameter_count(st->handle);
     int rc = SQLITE_OK;
     if (given == 1 && lua_istable(L, first)) {
-        rc = bind_names(L, st->handle, first);
+        if (bind_from_table(L, st, first, &rc) != LUA_OK) {
+            finalize_statement(L, st);
+            lua_error(L);
+        }
     } else if (given == expected) {
         rc = bind_values(L, st->handle, first, given);
     } else {

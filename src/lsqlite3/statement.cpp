@@ -70,9 +70,11 @@ int statement_last_insert_rowid(lua_State* L) {
     return 1;
 }
 
+// The collector never meets a running statement (its caller holds it); a script calling __gc itself
+// might, and is ignored then.
 int statement_gc(lua_State* L) {
     auto* st = static_cast<Statement*>(luaL_testudata(L, 1, kStatementType));
-    if (st != nullptr && st->handle != nullptr) finalize_statement(L, st);
+    if (st != nullptr && st->handle != nullptr && !st->running) finalize_statement(L, st);
     return 0;
 }
 

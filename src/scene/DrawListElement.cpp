@@ -85,8 +85,13 @@ int DrawListElement::new_compound_glyph(int glyph, int layer, bool visible, floa
     if (part_order_.empty()) {
         part_order_.push_back(0);
     }
-    part_order_.push_back(static_cast<std::uint32_t>(index));
-    sort_parts();
+    // The order is sorted already: the new part goes after every part of its layer or below, where a
+    // stable sort would put it, without sorting again (adding n parts stays linear per part).
+    const auto after = std::upper_bound(part_order_.begin(), part_order_.end(), layer,
+                                        [this](int new_layer, std::uint32_t existing) {
+                                            return new_layer < get_part(static_cast<int>(existing)).layer;
+                                        });
+    part_order_.insert(after, static_cast<std::uint32_t>(index));
     return index;
 }
 

@@ -7,6 +7,7 @@
 #include "app/host/ScriptValueBinding.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
+#include "concurrency/LuaStateQueue.h"
 #include "script_api/ConcurrencyApi.h"
 #include "script_api/GameConveniences.h"
 #include "script_api/MazeApi.h"
@@ -123,13 +124,56 @@ int revision_number() {
 #pragma GCC diagnostic pop
 }
 
-// Queues go to the target state by reference; the target gets the class if it lacks it.
-void push_queue_into(LuaMain* target, LuaStateQueue* queue) {
+// The hand-over calls run a zari function of another state on values staged there. On the calling
+// state itself (zari.lua_main) nothing can be staged: the values below the call are the call's own
+// arguments, and the callee would take them, its own name among them.
+void refuse_staging_on_own_state(lua_State* L, const LuaMain* host, int n_args, int arg) {
+    if (host != nullptr && n_args > 0 && host->get_lua_state() == bind::main_thread(L)) {
+        bind::errors::staged_on_own_state(L, arg, n_args);
+    }
+}
+
+// run_zari_function_if_exists(host, name, argument count, result count)
+int lua_run_zari_function(lua_State* L) {
+    LuaMain* host = bind::to<LuaMain*>(L, 1);
+    const char* name = luaL_checkstring(L, 2);
+    const int n_args = bind::check_integer(L, 3);
+    const int n_results = bind::check_integer(L, 4);
+    refuse_staging_on_own_state(L, host, n_args, 3);
+    return bind::guarded(L, [&] {
+        lua_pushnumber(L, run_zari_function_if_exists(host, name, n_args, n_results));
+        return 1;
+    });
+}
+
+// run_method_in_zari_object_if_exists(host, object name, method name, argument count, result count)
+int lua_run_zari_method(lua_State* L) {
+    LuaMain* host = bind::to<LuaMain*>(L, 1);
+    const char* object_name = luaL_checkstring(L, 2);
+    const char* method_name = luaL_checkstring(L, 3);
+    const int n_args = bind::check_integer(L, 4);
+    const int n_results = bind::check_integer(L, 5);
+    refuse_staging_on_own_state(L, host, n_args, 4);
+    return bind::guarded(L, [&] {
+        lua_pushnumber(L, run_method_in_zari_object_if_exists(host, object_name, method_name, n_args, n_results));
+        return 1;
+    });
+}
+
+// LuaMain_push_queue(host, queue or nil): the target gets a share of the queue, and the class if it
+// lacks it.
+int lua_push_queue(lua_State* L) {
+    LuaMain* target = bind::to<LuaMain*>(L, 1);
+    bind::to<LuaStateQueue*>(L, 2);
     if (target == nullptr) {
         fatal_error("LuaMain null in LuaMain_push_queue()");
     }
-    reserve_stack(*target, "LuaMain_push_queue", LUA_MINSTACK);  // the class may be registered there first
-    push_queue_ref(target->get_lua_state(), queue);
+    bind::guarded(L, [&] {
+        reserve_stack(*target, "LuaMain_push_queue", LUA_MINSTACK);  // the class may be registered there first
+        return 0;
+    });
+    hand_over_queue(target->get_lua_state(), L, 2);
+    return 0;
 }
 
 void get_version(SDL_version& version) { SDL_GetVersion(&version); }
@@ -168,10 +212,10 @@ void register_functions(bind::Namespace& ns) {
       .function("set_up_basic_tw_libraries",           &set_up_basic_tw_libraries)
       .function("load_main_file",                      &load_main_file)
       .function("load_conf_file",                      &load_conf_file)
-      .function("run_zari_function_if_exists",         &run_zari_function_if_exists)
-      .function("run_method_in_zari_object_if_exists", &run_method_in_zari_object_if_exists)
+      .function("run_zari_function_if_exists",         &lua_run_zari_function)
+      .function("run_method_in_zari_object_if_exists", &lua_run_zari_method)
       .function("LuaMain_push_number",                 &LuaMain_push_number)
-      .function("LuaMain_push_queue",                  &push_queue_into);
+      .function("LuaMain_push_queue",                  &lua_push_queue);
     register_thread_functions(ns);
     ns.function("initialise_random_seed",              &initialise_random_seed)
       .function("debugMessage",                        &debugMessage)
@@ -247,6 +291,7 @@ void register_classes(bind::Namespace& ns) {
     register_lua_state_queue(ns);
     ns.begin_class<LuaMain>("LuaMain")
         .constructor<>()
+        .refuse_while_in_use(+[](const LuaMain& host) { return host.in_use_by_thread(); })
         .end_class();
     register_lua_thread(ns);
     ns.begin_class<GameApplication>("GameApplication")

@@ -9,6 +9,10 @@
 
 #include <lua.hpp>
 
+#include <memory>
+#include <optional>
+#include <string_view>
+
 namespace {
 
 // send(value): copies the last argument given; no argument sends nil.
@@ -43,18 +47,40 @@ int queue_read_timeout(lua_State* L) {
     return push_read_result(L, queue, LuaStateQueue::timeout_from_number(milliseconds));
 }
 
-// zari_cpp.LuaThread(state, function name, thread name), made by the bound constructor (upvalue 1);
-// the new thread then keeps its state alive, so a script that drops its last reference to the state
-// cannot have the collector close it under the running thread.
-int new_thread_keeping_its_state(lua_State* L) {
-    lua_pushvalue(L, 2);  // the state (nil if none), kept below the call
-    lua_insert(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 2);
-    lua_call(L, lua_gettop(L) - 2, 1);
-    if (lua_isuserdata(L, 1)) {
-        bind::keep_alive(L, -1, 1);
+// zari_cpp.LuaStateQueue(identifier): a queue that every state holding it keeps alive, the making one
+// and those it is handed to alike; the last of them frees it.
+int new_queue(lua_State* L) {
+    lua_remove(L, 1);  // the class table
+    std::size_t length = 0;
+    const char* identifier = luaL_checklstring(L, 1, &length);
+    return bind::guarded(L, [&] {
+        bind::push_new_shared<LuaStateQueue>(L, std::string_view(identifier, length));
+        return 1;
+    });
+}
+
+// zari_cpp.LuaThread(host, function name, thread name or nil). The host's state belongs to the thread
+// until the function has returned: a host in use by another thread is refused (by the binding), and so
+// is the calling state itself, which runs this very script. The thread keeps its host alive, so a
+// script that drops its last reference to the host cannot have the collector close it under the thread.
+int new_thread(lua_State* L) {
+    lua_remove(L, 1);  // the class table
+    LuaMain* host = bind::to<LuaMain*>(L, 1);
+    const char* function_name = luaL_checkstring(L, 2);
+    std::optional<std::string_view> thread_name;
+    if (!lua_isnoneornil(L, 3)) {
+        std::size_t length = 0;
+        const char* text = luaL_checklstring(L, 3, &length);
+        thread_name = std::string_view(text, length);
     }
+    if (host != nullptr && host->get_lua_state() == bind::main_thread(L)) {
+        bind::errors::thread_in_own_state(L, 1);
+    }
+    bind::guarded(L, [&] {
+        bind::push_owned<LuaThread>(L, host, function_name, thread_name);
+        return 1;
+    });
+    bind::keep_alive(L, -1, 1);
     return 1;
 }
 
@@ -62,7 +88,7 @@ int new_thread_keeping_its_state(lua_State* L) {
 
 void register_lua_state_queue(bind::Namespace& ns) {
     ns.begin_class<LuaStateQueue>("LuaStateQueue")
-        .constructor<std::string>()
+        .constructor_function(&new_queue)
         .function("send",           &queue_send)
         .function("read",           &queue_read)
         .function("read_timeout",   &queue_read_timeout)
@@ -73,20 +99,12 @@ void register_lua_state_queue(bind::Namespace& ns) {
 
 void register_lua_thread(bind::Namespace& ns) {
     ns.begin_class<LuaThread>("LuaThread")
-        .constructor<LuaMain*, const char*, std::optional<std::string>>()
+        .constructor_function(&new_thread)
         .function("GetThreadID",   &LuaThread::GetThreadID)
         .function("GetThreadName", &LuaThread::GetThreadName)
         .function("WaitThread",    &LuaThread::WaitThread)
         .function("IsRunning",     &LuaThread::IsRunning)
         .end_class();
-    lua_State* L = ns.state();
-    const void* key = bind::detail::class_key<LuaThread>();
-    bind::detail::push_class_part(L, key, bind::detail::ClassPart::statics);
-    lua_getmetatable(L, -1);
-    lua_getfield(L, -1, "__call");  // the bound constructor
-    lua_pushcclosure(L, &new_thread_keeping_its_state, 1);
-    bind::detail::set_constructor(L, key);
-    lua_pop(L, 2);
 }
 
 void register_thread_functions(bind::Namespace& ns) {
@@ -94,10 +112,19 @@ void register_thread_functions(bind::Namespace& ns) {
       .function("SetCurrentThreadPriority", &SetCurrentThreadPriority);
 }
 
-void push_queue_ref(lua_State* L, LuaStateQueue* queue) {
-    if (queue != nullptr && !bind::is_registered<LuaStateQueue>(L)) {
-        bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
+void hand_over_queue(lua_State* to, lua_State* from, int idx) {
+    LuaStateQueue* queue = bind::to<LuaStateQueue*>(from, idx);
+    if (queue == nullptr) {
+        lua_pushnil(to);
+        return;
+    }
+    if (!bind::is_registered<LuaStateQueue>(to)) {
+        bind::Namespace ns = bind::Namespace::global(to, tw::script_api_table_name().c_str());
         register_lua_state_queue(ns);
     }
-    bind::push_ref(L, queue);
+    if (const std::shared_ptr<LuaStateQueue>* share = bind::share_of<LuaStateQueue>(from, idx)) {
+        bind::push_shared(to, *share);
+    } else {
+        bind::push_ref(to, queue);  // a queue that the engine owns
+    }
 }

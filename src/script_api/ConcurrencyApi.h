@@ -3,7 +3,6 @@
 #pragma once
 
 struct lua_State;
-class LuaStateQueue;
 
 namespace bind {
 class Namespace;
@@ -17,6 +16,8 @@ void register_lua_thread(bind::Namespace& ns);
 // zari_cpp.GetCurrentThreadID, zari_cpp.SetCurrentThreadPriority.
 void register_thread_functions(bind::Namespace& ns);
 
-// Pushes a LuaStateQueue object that refers to the queue without owning it (nil for null). A state
-// that never registered the class gets it first, in its zari_cpp table.
-void push_queue_ref(lua_State* L, LuaStateQueue* queue);
+// Pushes onto `to` the queue at idx of `from`, nil staying nil. A queue made by a script arrives as
+// another share of it: it lives while either state keeps it, however the two threads end. A queue the
+// engine owns arrives as a reference. A state that never registered the class gets it first, in its
+// zari_cpp table.
+void hand_over_queue(lua_State* to, lua_State* from, int idx);

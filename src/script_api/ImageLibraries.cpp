@@ -123,19 +123,26 @@ int lua_load_glyph(lua_State* L) {
     const int n = check_int(L, 3);
     const int characters_per_line = set.integer("characters_per_line");
     const int glyph_size = set.integer("glyph_size");
-    return guarded(L, [&] {
-        std::vector<std::uint32_t> values = load_glyph(surface, characters_per_line, glyph_size, n);
-        lua_createtable(L, 0, 2);
-        lua_pushnumber(L, glyph_size);
-        lua_setfield(L, -2, "size");
-        lua_createtable(L, static_cast<int>(values.size()), 0);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            lua_pushnumber(L, values[i]);
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
-        lua_setfield(L, -2, "pixels");
-        return 1;
+    int status = LUA_OK;
+    guarded(L, [&] {
+        const std::vector<std::uint32_t> values = load_glyph(surface, characters_per_line, glyph_size, n);
+        status = bind::push_protected(L, [&](lua_State* state) {
+            lua_createtable(state, 0, 2);
+            lua_pushnumber(state, glyph_size);
+            lua_setfield(state, -2, "size");
+            lua_createtable(state, static_cast<int>(values.size()), 0);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                lua_pushnumber(state, values[i]);
+                lua_rawseti(state, -2, static_cast<int>(i + 1));
+            }
+            lua_setfield(state, -2, "pixels");
+        });
+        return 0;
     });
+    if (status != LUA_OK) {
+        return lua_error(L);  // raised once the pixels are released
+    }
+    return 1;
 }
 
 int lua_get_colour_format(lua_State* L) {

@@ -88,6 +88,7 @@ void register_classes_and_functions(lua_State* L) {
         .function("process_line",  &LuaCommandLineInterpreter::process_line)
         .function("print_version", &LuaCommandLineInterpreter::print_version)
         .function("print_prompt",  &LuaCommandLineInterpreter::print_prompt)
+        .refuse_while_in_use(+[](const LuaCommandLineInterpreter& console) { return console.in_use_by_thread(); })
         .end_class()
       .begin_class<LuaMain>("LuaMain")
         .function("open_console", &LuaMain::open_console)

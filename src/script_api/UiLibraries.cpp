@@ -83,14 +83,23 @@ int lua_capture_screenshot(lua_State* L) {
     const char* path = luaL_checklstring(L, 1, &length);
     GameApplication* app = application_instance();
     MyGraphics_render* graphics = app == nullptr ? nullptr : app->get_standard_graphics_context();
-    std::string error = graphics == nullptr ? std::string("no renderer")
-                                            : capture_screenshot(*graphics, std::string(path, length));
-    lua_pushboolean(L, error.empty());
-    if (error.empty()) {
-        return 1;
+    int results = 0;
+    int status = LUA_OK;
+    {
+        const std::string error = graphics == nullptr ? std::string("no renderer")
+                                                      : capture_screenshot(*graphics, std::string(path, length));
+        results = error.empty() ? 1 : 2;
+        status = bind::push_protected(L, [&](lua_State* state) {
+            lua_pushboolean(state, error.empty());
+            if (!error.empty()) {
+                lua_pushstring(state, error.c_str());
+            }
+        });
     }
-    lua_pushstring(L, error.c_str());
-    return 2;
+    if (status != LUA_OK) {
+        return lua_error(L);  // raised once the text is released
+    }
+    return results;
 }
 
 void print_text(MyGraphics& graphics, std::optional<std::string_view> text) {

@@ -3,15 +3,21 @@
 // statements, results printed with the global print, errors with their traceback on standard error).
 #pragma once
 
+#include "services/ThreadClaim.h"
+
 #include <string>
 
 struct lua_State;
 
 class LuaCommandLineInterpreter {
 public:
-    explicit LuaCommandLineInterpreter(lua_State* L) : L_(L) {}
+    // claim: the state's thread claim (its LuaMain's), if it can be lent to a thread.
+    explicit LuaCommandLineInterpreter(lua_State* L, const ThreadClaim* claim = nullptr) : L_(L), claim_(claim) {}
     LuaCommandLineInterpreter(const LuaCommandLineInterpreter&) = delete;
     LuaCommandLineInterpreter& operator=(const LuaCommandLineInterpreter&) = delete;
+
+    // While a thread runs in the state, lines and prompts (which read the state) must wait.
+    bool in_use_by_thread() const { return claim_ != nullptr && claim_->is_claimed(); }
 
     // Runs one line, or keeps it when it leaves a statement unfinished.
     void process_line(const std::string& line);
@@ -26,6 +32,7 @@ private:
     void collect_garbage();
 
     lua_State* L_;
+    const ThreadClaim* claim_;
     bool new_statement_ = true;
     std::string pending_;  // the unfinished statement's lines, each ending in a newline
 };

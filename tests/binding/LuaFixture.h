@@ -53,6 +53,11 @@ struct Square : Padding, Shape {
     double side = 2;
 };
 
+// An owner whose counter lives inside it: scripts get the counter as a child that keeps the box alive.
+struct Box {
+    Counter inner{1};
+};
+
 // Registers the test classes and functions in the namespace `api` (TestApi.cpp).
 void register_test_api(lua_State* L);
 

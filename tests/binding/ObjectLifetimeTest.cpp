@@ -1,9 +1,11 @@
 // ObjectLifetimeTest.cpp: objects owned by their userdata are destroyed exactly once, referred-to
-// objects never; derived objects stand in for their base; const objects stay unchanged; userdata of
-// other libraries are never taken for ours.
+// objects never, shared ones with their last share; a child is unusable once its owner is gone; a
+// closing state makes no more objects; derived objects stand in for their base; const objects stay
+// unchanged; userdata of other libraries are never taken for ours.
 #include "LuaFixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace binding_test {
 namespace {
@@ -59,6 +61,91 @@ TEST_F(ObjectLifetime, ReferredToObjectsAreNeverDestroyedByLua) {
         EXPECT_EQ(Tally::destroyed, 0);
     }
     EXPECT_EQ(Tally::destroyed, 1);  // by C++ alone
+}
+
+TEST_F(ObjectLifetime, AChildKeepsItsOwnerAlive) {
+    ok("local box = api.Box()\n"
+       "child = box:inner()\n"
+       "box = nil\n"
+       "collectgarbage() collectgarbage()\n"
+       "child:bump()\n"
+       "assert(child.value == 2 and api.counter_value(child) == 2)");
+    EXPECT_EQ(Tally::destroyed, 0);
+}
+
+// However a script arranges it, a child whose owner's object is gone reads as destroyed: the counter
+// inside the freed box is never touched.
+TEST_F(ObjectLifetime, AChildIsUnusableOnceItsOwnersObjectIsGone) {
+    struct Case {
+        const char* name;
+        const char* setup;  // leaves the child in `saved`
+    };
+    const Case cases[] = {
+        {"resurrected by a finalizer of the collection that destroyed its owner",
+         "local box = api.Box()\n"
+         "local holder = setmetatable({inner = box:inner()}, {__gc = function(h) saved = h.inner end})\n"
+         "box, holder = nil, nil\n"
+         "collectgarbage() collectgarbage()"},
+        {"owner destroyed by calling its __gc", "local box = api.Box() saved = box:inner() debug.getmetatable(box).__gc(box)"},
+        {"owner taken out of the child's user value, then collected",
+         "local box = api.Box() saved = box:inner() debug.setuservalue(saved, nil) box = nil\n"
+         "collectgarbage() collectgarbage()"},
+        {"another box put in the child's user value",
+         "local box = api.Box() saved = box:inner() other = api.Box() debug.setuservalue(saved, {other}) box = nil\n"
+         "collectgarbage() collectgarbage()"},
+    };
+    for (const Case& c : cases) {
+        ok(c.setup);
+        EXPECT_EQ(run("saved:bump()"), "test:1: calling 'bump' on bad self (Counter expected, got a destroyed object)")
+            << c.name;
+        EXPECT_EQ(run("api.bump(saved)"), "test:1: bad argument #1 to 'bump' (Counter expected, got a destroyed object)")
+            << c.name;
+        lua_getglobal(L, "saved");
+        EXPECT_FALSE(bind::is<Counter>(L, -1)) << c.name;
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(ObjectLifetime, ASharedObjectLivesUntilItsLastShareInAnyState) {
+    std::unique_ptr<lua_State, decltype(&lua_close)> other(luaL_newstate(), &lua_close);
+    luaL_openlibs(other.get());
+    register_test_api(other.get());
+    bind::push_new_shared<Counter>(L, 5);
+    bind::push_shared(other.get(), *bind::share_of<Counter>(L, -1));
+    lua_setglobal(other.get(), "shared");
+    lua_setglobal(L, "shared");
+    ok("again = shared; shared:bump(); assert(again == shared and api.counter_value(again) == 6)");
+    ok("shared, again = nil, nil");
+    collect();
+    EXPECT_EQ(Tally::destroyed, 0);
+    EXPECT_EQ(test_support::run_chunk(other.get(), "shared:bump() assert(shared.value == 7)"), "");
+    lua_getglobal(other.get(), "shared");
+    EXPECT_NE(bind::share_of<Counter>(other.get(), -1), nullptr);
+    lua_pop(other.get(), 1);
+    other.reset();
+    EXPECT_EQ(Tally::made, 1);
+    EXPECT_EQ(Tally::destroyed, 1);
+}
+
+// lua_close frees what its finalizers make without running its __gc: such objects are refused.
+TEST_F(ObjectLifetime, ObjectsMadeWhileTheStateClosesAreRefused) {
+    static std::vector<std::string> notes;
+    notes.clear();
+    lua_register(L, "note", [](lua_State* state) {
+        notes.emplace_back(luaL_tolstring(state, 1, nullptr));
+        return 0;
+    });
+    ok("kept = api.Counter.starting_at(4)  -- finalized after the table below, which is newer\n"
+       "keep = setmetatable({}, {__gc = function()\n"
+       "    note(select(2, pcall(api.Counter)))\n"
+       "    note(select(2, pcall(api.Counter.starting_at, 2)))\n"
+       "    note(api.counter_value(kept))\n"
+       "end})");
+    bind::close_state(state_.release());
+    const std::vector<std::string> expected = {"Counter cannot be made while the Lua state closes",
+                                               "Counter cannot be made while the Lua state closes", "4"};
+    EXPECT_EQ(notes, expected);
+    EXPECT_EQ(Tally::made, Tally::destroyed);
 }
 
 TEST_F(ObjectLifetime, DerivedObjectIsAcceptedAsItsBaseAndHasItsMembers) {

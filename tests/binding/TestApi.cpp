@@ -28,6 +28,14 @@ int decode_counter(lua_State* L) {
     return 0;
 }
 
+// box:inner(): the counter inside the box, a child handle that keeps the box alive.
+int inner_counter(lua_State* L) {
+    Box& box = bind::check<Box>(L, 1);
+    bind::push_ref(L, &box.inner);
+    bind::keep_alive(L, -1, 1);
+    return 1;
+}
+
 }  // namespace
 
 void register_test_api(lua_State* L) {
@@ -59,6 +67,10 @@ void register_test_api(lua_State* L) {
         .begin_class<Named>("Named")
             .constructor<const std::string&>()
             .function("rename", &Named::rename)
+        .end_class()
+        .begin_class<Box>("Box")
+            .constructor<>()
+            .function("inner", &inner_counter)
         .end_class()
         .derive_class<Square, Shape>("Square")
             .constructor<>()

@@ -2,9 +2,12 @@
 #include "script_api/ConcurrencyApi.h"
 
 #include "concurrency/LuaStateQueue.h"
+#include "concurrency/LuaThread.h"
 #include "concurrency/ScriptedHost.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using tw_test::ScriptedHost;
 
@@ -58,26 +61,60 @@ TEST(ConcurrencyApi, ReadTimeoutTakesTheLastArgumentAsItsLimit) {
     )"));
 }
 
-TEST(ConcurrencyApi, QueueReachesAnotherStateByReference) {
+TEST(ConcurrencyApi, QueueReachesAnotherStateAsAShare) {
     ScriptedHost owner;
     LuaMain bare;  // no libraries and no zari_cpp: the class is registered on first use
     ASSERT_TRUE(owner.run("q = zari_cpp.LuaStateQueue('handed') q:send('hello')"));
     lua_getglobal(owner.get(), "q");
-    auto* queue = &bind::check<LuaStateQueue>(owner.get(), -1);
+    lua_State* B = bare.get_lua_state();
+    hand_over_queue(B, owner.get(), -1);
     lua_pop(owner.get(), 1);
 
-    push_queue_ref(bare.get_lua_state(), queue);
-    lua_State* B = bare.get_lua_state();
     lua_getfield(B, -1, "read");
     lua_insert(B, -2);
     ASSERT_EQ(lua_pcall(B, 1, 1, 0), LUA_OK) << lua_tostring(B, -1);
     EXPECT_STREQ(lua_tostring(B, -1), "hello");
     lua_pop(B, 1);
-    lua_gc(B, LUA_GCCOLLECT, 0);  // the reference is collected; the queue is not destroyed
+    lua_gc(B, LUA_GCCOLLECT, 0);  // that share is collected; the queue lives on in the owner
     EXPECT_TRUE(owner.holds("q:send('still here') return q:read() == 'still here'"));
 
-    push_queue_ref(B, nullptr);
+    lua_pushnil(owner.get());
+    hand_over_queue(B, owner.get(), -1);
     EXPECT_TRUE(lua_isnil(B, -1));
+}
+
+// A queue handed to another state lives as long as either state holds it: the state that made it can
+// drop and collect it while the other still sends, reads, or waits in a read on another thread.
+TEST(ConcurrencyApi, AHandedQueueOutlivesTheStateThatMadeIt) {
+    struct Case {
+        const char* name;
+        const char* creator_after_hand_over;  // in the state that made `q`, while the worker may be waiting
+        const char* worker;                   // zari.work in the other state, run by a thread; Q is its share
+        int result;
+    };
+    const Case cases[] = {
+        {"used after the creator collected it", "",
+         "function zari.work() Q:send('kept') return Q:read() == 'kept' and Q:is_empty() and 1 or 0 end", 1},
+        {"a reader waiting until its limit", "",
+         "function zari.work() return Q:read_timeout(200) == nil and 1 or 0 end", 1},
+        {"a reader woken by the creator's last message", "q:send(5)",
+         "function zari.work() return Q:read() end", 5},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost creator;
+        ScriptedHost worker;
+        ASSERT_TRUE(worker.run(std::string("function zari.keep(q) Q = q end\n") + c.worker)) << c.name;
+        ASSERT_TRUE(creator.run("q = zari_cpp.LuaStateQueue('handed over')")) << c.name;
+        lua_getglobal(creator.get(), "q");
+        hand_over_queue(worker.get(), creator.get(), -1);
+        lua_pop(creator.get(), 1);
+        ASSERT_EQ(worker.host()->run_zari_function_if_exists("keep", 1, 0), 0) << c.name;
+
+        LuaThread thread(worker.host(), "work", "queue holder");
+        ASSERT_TRUE(creator.run(std::string(c.creator_after_hand_over) + " q = nil collectgarbage() collectgarbage()"))
+            << c.name;
+        EXPECT_EQ(thread.WaitThread(), c.result) << c.name;
+    }
 }
 
 TEST(ConcurrencyApi, ThreadConstructorRefusesMissingHostOrFunctionName) {
@@ -102,7 +139,7 @@ TEST(ConcurrencyApi, ThreadRunsAPreparedStateAndReportsItsResult) {
     script.set_ref("host", worker.host());
     ASSERT_TRUE(script.run("q = zari_cpp.LuaStateQueue('results')"));
     lua_getglobal(script.get(), "q");
-    push_queue_ref(worker.get(), &bind::check<LuaStateQueue>(script.get(), -1));
+    hand_over_queue(worker.get(), script.get(), -1);
     lua_pop(script.get(), 1);
     worker.host()->LuaMain_push_number(21);
     ASSERT_EQ(worker.host()->run_zari_function_if_exists("init", 2, 0), 0);
@@ -134,7 +171,7 @@ TEST(ConcurrencyApi, AThreadKeepsItsStateAliveWhenTheScriptDropsIt) {
     ASSERT_TRUE(script.run("to, back = zari_cpp.LuaStateQueue('to'), zari_cpp.LuaStateQueue('back')"));
     for (const char* queue : {"to", "back"}) {
         lua_getglobal(L, queue);
-        push_queue_ref(W, &bind::check<LuaStateQueue>(L, -1));
+        hand_over_queue(W, L, -1);
         lua_pop(L, 1);
     }
     ASSERT_EQ(worker.run_zari_function_if_exists("init", 2, 0), 0);

@@ -41,7 +41,7 @@ TEST(MazeInLuaThread, WorksInTheThreadsOwnState) {
     script.set_ref("host", worker.host());
     ASSERT_TRUE(script.run("q = zari_cpp.LuaStateQueue('maze results')"));
     lua_getglobal(script.get(), "q");
-    push_queue_ref(worker.get(), &bind::check<LuaStateQueue>(script.get(), -1));
+    hand_over_queue(worker.get(), script.get(), -1);
     lua_pop(script.get(), 1);
     lua_setglobal(worker.get(), "Q");
 

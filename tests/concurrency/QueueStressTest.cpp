@@ -66,8 +66,8 @@ TEST(QueueStress, FourThreadsTwoQueuesEveryMessageOnceAndIntact) {
         ASSERT_EQ(luaL_loadstring(L, worker_script), LUA_OK);
         lua_pushnumber(L, per_producer);
         ASSERT_EQ(lua_pcall(L, 1, 0, 0), LUA_OK) << lua_tostring(L, -1);
-        push_queue_ref(L, &out);
-        push_queue_ref(L, &back);
+        bind::push_ref(L, &out);  // the test owns both queues
+        bind::push_ref(L, &back);
         hosts[i].host()->LuaMain_push_number(static_cast<double>(i));
         ASSERT_EQ(hosts[i].host()->run_zari_function_if_exists("init", 3, 0), 0);
     }

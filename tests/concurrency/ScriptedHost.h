@@ -23,7 +23,9 @@ public:
         register_lua_state_queue(ns);
         register_lua_thread(ns);
         register_thread_functions(ns);
-        ns.begin_class<LuaMain>("LuaMain").end_class();  // hosts cross by reference only
+        ns.begin_class<LuaMain>("LuaMain")  // hosts cross by reference only
+            .refuse_while_in_use(+[](const LuaMain& host) { return host.in_use_by_thread(); })
+            .end_class();
         lua_newtable(L);
         lua_setglobal(L, "zari");
     }

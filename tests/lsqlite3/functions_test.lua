@@ -187,3 +187,27 @@ test("collations order by the sign of the result", function()
   expect_error("create_collation: function or nil expected", db.create_collation, db, "custom", 5)
   db:create_collation("custom", nil)
 end)
+
+-- SQLite drops a definition replaced under the same name: its closure goes with it, not at close.
+test("a replaced function, aggregate or collation lets its closure go", function()
+  local db = sqlite3.open_memory()
+  local registrations = {
+    create_function = function(f) return db:create_function("size", 0, f) end,
+    create_aggregate = function(f) return db:create_aggregate("size", 0, f, f) end,
+    create_collation = function(f) return db:create_collation("size", f) end,
+  }
+  for name, register in pairs(registrations) do
+    collectgarbage()
+    collectgarbage()
+    local baseline = collectgarbage("count")
+    for i = 1, 50 do
+      local big = string.rep("x", 1024 * 1024) .. i  -- 1 MB, held by this closure alone
+      register(function() return #big end)
+    end
+    collectgarbage()
+    collectgarbage()
+    local kept = collectgarbage("count") - baseline
+    assert(kept < 2 * 1024, ("%s keeps %d KB after 50 registrations"):format(name, kept))
+  end
+  eq(db:close(), sqlite3.OK)
+end)

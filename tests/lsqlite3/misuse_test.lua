@@ -123,6 +123,68 @@ test("a callback cannot close its database or finalize the running statement", f
   eq(db:close(), sqlite3.OK)
 end)
 
+-- A parameter table's metamethods run script code in the middle of a binding: whatever they try on
+-- the statement being bound (the given one, or a row loop's own, found on the stack) or on its
+-- database is refused, and the binding then ends as usual.
+test("a parameter table cannot free what is being bound", function()
+  local function statement_being_bound()
+    for level = 2, 20 do
+      for n = 1, 50 do
+        local name, value = debug.getlocal(level, n)
+        if name == nil then break end
+        if type(value) == "userdata" and tostring(value):find("^sqlite virtual machine %(0x") then return value end
+      end
+    end
+  end
+  local running = "attempt to use running sqlite virtual machine"
+  local actions = {
+    { "finalize", running, function(st) st:finalize() end },
+    { "reset", running, function(st) st:reset() end },
+    { "step", running, function(st) st:step() end },
+    { "close", "attempt to close sqlite database while it runs a statement", function(_, db) db:close() end },
+    { "collect", nil, function(st, db)  -- what the collector never does to objects in use, a script might
+      debug.getmetatable(st).__gc(st)
+      debug.getmetatable(db).__gc(db)
+      collectgarbage()
+    end },
+  }
+  local sql = "SELECT :a AS a, :b AS b"
+  local binders = {  -- each binds the parameters from the table and returns the row it then reads
+    bind_names = function(db, params)
+      local st = db:prepare(sql)
+      eq(st:bind_names(params), sqlite3.OK)
+      eq(st:step(), sqlite3.ROW)
+      return st:get_named_values()
+    end,
+    nrows = function(db, params) for row in db:nrows(sql, params) do return row end end,
+    rows = function(db, params) for row in db:rows(sql, params) do return { a = row[1], b = row[2] } end end,
+    urows = function(db, params) for a, b in db:urows(sql, params) do return { a = a, b = b } end end,
+  }
+  for _, action in ipairs(actions) do
+    for binder_name, bind in pairs(binders) do
+      local what = action[1] .. " during " .. binder_name
+      local db = sqlite3.open_memory()
+      local refusals = {}
+      local params = setmetatable({}, { __index = function(_, key)
+        local ok, err = pcall(action[3], statement_being_bound(), db)
+        refusals[#refusals + 1] = not ok and err or nil
+        return key == "a" and 1 or 2
+      end })
+      local row = bind(db, params)
+      eq(row and row.a, 1, what)
+      eq(row and row.b, 2, what)
+      if action[2] then
+        eq(#refusals, 2, what)
+        assert(refusals[1]:find(action[2], 1, true), what .. ": " .. refusals[1])
+      else
+        eq(#refusals, 0, what)
+      end
+      eq(db:isopen(), true, what)
+      db:close()
+    end
+  end
+end)
+
 test("a statement keeps its database alive", function()
   local st
   do

@@ -4,6 +4,7 @@
 #include "app/core/Diagnostics.h"
 #include "app/host/ScriptValueBinding.h"
 #include "lsqlite3/lsqlite3.h"
+#include "script_api/binding/ClassRegistry.h"
 #include "script_api/binding/MessageHandler.h"
 #include "services/Paths.h"
 
@@ -81,7 +82,7 @@ std::string resource_search_path(const char* const (&templates)[N]) {
 
 }  // namespace
 
-void LuaMain::StateCloser::operator()(lua_State* L) const { lua_close(L); }
+void LuaMain::StateCloser::operator()(lua_State* L) const { bind::close_state(L); }
 
 LuaMain::LuaMain() : state_(luaL_newstate()) {
     if (!state_) {
@@ -92,10 +93,16 @@ LuaMain::LuaMain() : state_(luaL_newstate()) {
     // The package library then ignores LUA_PATH and its siblings: the engine reads no environment.
     lua_pushboolean(L, 1);
     lua_setfield(L, LUA_REGISTRYINDEX, "LUA_NOENV");
-    console_ = std::make_unique<LuaCommandLineInterpreter>(L);  // idle until open_console
+    console_ = std::make_unique<LuaCommandLineInterpreter>(L, &thread_claim_);  // idle until open_console
 }
 
-LuaMain::~LuaMain() = default;
+// A host is kept alive by the thread that runs in it; one destroyed all the same (a script took it out
+// of the thread's user value) would close the state under the thread.
+LuaMain::~LuaMain() {
+    if (in_use_by_thread()) {
+        fatal_error("Trying to destroy LuaMain still in use by a thread");
+    }
+}
 
 void LuaMain::record_error(int status) {
     lua_State* L = state_.get();

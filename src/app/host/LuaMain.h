@@ -6,6 +6,7 @@
 #include "app/host/ScriptCallback.h"
 #include "services/LuaCommandLineInterpreter.h"
 #include "services/StdinThread.h"
+#include "services/ThreadClaim.h"
 
 #include <initializer_list>
 #include <memory>
@@ -40,6 +41,12 @@ public:
     LuaMain& operator=(const LuaMain&) = delete;
 
     lua_State* get_lua_state() const { return state_.get(); }
+
+    // The state is lent to a LuaThread from the thread's start until its function has returned;
+    // meanwhile scripts can use neither this LuaMain nor its console (the binding refuses them).
+    bool claim_for_thread() { return thread_claim_.claim(); }
+    void release_thread_claim() { thread_claim_.release(); }
+    bool in_use_by_thread() const { return thread_claim_.is_claimed(); }
     const std::string& last_error() const { return last_error_; }
     int last_status() const { return last_status_; }
 
@@ -89,6 +96,7 @@ private:
 
     // Declared before the state so that they outlive it: finalizers run while the state closes may
     // still reach the console or record an error.
+    ThreadClaim thread_claim_;
     StdinThread stdin_reader_;
     std::unique_ptr<LuaCommandLineInterpreter> console_;
     std::string last_error_;

@@ -36,7 +36,11 @@ int close_sentinel(lua_State* L) {
     return 0;
 }
 
-// The life record of L's state, made with its sentinel on first use.
+// The values of one bound call that the state can take without allocating (see prepare_script_values).
+constexpr int values_per_call = 3;
+
+// The life record of L's state, made with its sentinel on first use; null while the state closes
+// without one, for a sentinel made then would never be finalized.
 std::shared_ptr<StateLife> state_life(lua_State* L) {
     lua_rawgetp(L, LUA_REGISTRYINDEX, &sentinel_key);
     if (auto* sentinel = static_cast<Sentinel*>(lua_touserdata(L, -1))) {
@@ -45,12 +49,19 @@ std::shared_ptr<StateLife> state_life(lua_State* L) {
         return life;
     }
     lua_pop(L, 1);
-    auto* sentinel = new (lua_newuserdata(L, sizeof(Sentinel))) Sentinel{};
+    if (bind::is_closing(L)) {
+        return nullptr;
+    }
+    // Everything that may raise before the record exists, then nothing until its __gc is set: a Lua
+    // error never leaves a sentinel that Lua would free without releasing its record.
     lua_createtable(L, 0, 1);
     lua_pushcfunction(L, close_sentinel);
     lua_setfield(L, -2, "__gc");
+    void* block = lua_newuserdata(L, sizeof(Sentinel));
+    auto* sentinel = new (block) Sentinel{};
+    lua_insert(L, -2);
     lua_setmetatable(L, -2);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &sentinel_key);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &sentinel_key);  // should this raise, the collector finalizes it
     return sentinel->life;
 }
 
@@ -96,15 +107,39 @@ ScriptValue::~ScriptValue() = default;
 bool ScriptValue::is_nil() const { return held_ == nullptr || held_->type() == LUA_TNIL; }
 bool ScriptValue::is_function() const { return held_ != nullptr && held_->type() == LUA_TFUNCTION; }
 
+// The sentinel, and free registry slots for the references of one call's values: a reference that
+// reuses a free slot allocates nothing, so no Lua error (no memory, a failing finalizer run by the
+// collector) can strike while the first values are held in C++.
+void prepare_script_values(lua_State* L) {
+    if (!state_life(L)) {
+        return;
+    }
+    int refs[values_per_call];
+    for (int& ref : refs) {
+        lua_pushboolean(L, 1);
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    for (int ref : refs) {
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    }
+}
+
+// The Lua work comes first, before the C++ owners; in a prepared state it allocates nothing. A value
+// made while the state closes is held as nil: its state would free it without telling it.
 ScriptValue script_value_at(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) {
         return ScriptValue();
     }
-    auto held = std::make_shared<ScriptValue::Held>();
-    held->life = state_life(L);
-    held->main = bind::main_thread(L);
+    std::shared_ptr<StateLife> life = state_life(L);
+    if (!life) {
+        return ScriptValue();
+    }
     lua_pushvalue(L, idx);
-    held->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto held = std::make_shared<ScriptValue::Held>();
+    held->life = std::move(life);
+    held->main = bind::main_thread(L);
+    held->ref = ref;
     return ScriptValueAccess::make(std::move(held));
 }
 

@@ -10,7 +10,11 @@
 
 namespace tw {
 
-// The value at idx (a missing value counts as nil), bound to the main thread of L's state.
+// Makes what the state needs to hold script values, so that making up to three of them next
+// allocates nothing in Lua (see Value<ScriptValue>::check).
+void prepare_script_values(lua_State* L);
+// The value at idx (a missing value counts as nil), bound to the main thread of L's state. While the
+// state closes (bind::close_state) a state that never held a value gives nil.
 ScriptValue script_value_at(lua_State* L, int idx);
 // The value on top of the stack, which is popped.
 ScriptValue pop_script_value(lua_State* L);
@@ -27,9 +31,13 @@ namespace bind::detail {
 template <>
 struct Value<tw::ScriptValue> {
     // The stack slot, or 0 for a missing value; the ScriptValue itself is made inside the guarded call,
-    // by which time a constructor has pushed its new object above the arguments.
+    // by which time a constructor has pushed its new object above the arguments. The state is prepared
+    // here, while no C++ object lives: a finalizer error raised there cannot skip a destructor.
     using held = int;
-    static held check(lua_State* L, int idx) { return lua_isnone(L, idx) ? 0 : lua_absindex(L, idx); }
+    static held check(lua_State* L, int idx) {
+        tw::prepare_script_values(L);
+        return lua_isnone(L, idx) ? 0 : lua_absindex(L, idx);
+    }
     static tw::ScriptValue pass(lua_State* L, held idx) {
         return idx == 0 ? tw::ScriptValue() : tw::script_value_at(L, idx);
     }

@@ -104,6 +104,15 @@ struct Result {
             const int metatable = lua_gettop(L);
             if (auto result = invoke()) construct_owned<T>(L, metatable, [&] { return std::move(*result); });
             else lua_pushnil(L);
+        } else if constexpr (!std::is_reference_v<R> && !std::is_trivially_destructible_v<B>) {
+            // A result that owns memory (a string) is pushed under protection: a Lua error raised
+            // while the push allocates would jump over its destructor.
+            int status = LUA_OK;
+            {
+                const B result = invoke();
+                status = push_protected(L, [&](lua_State* state) { push_value(state, result); });
+            }
+            if (status != LUA_OK) lua_error(L);
         } else {
             push_value(L, invoke());
         }
@@ -125,7 +134,9 @@ template <class R, class... A, class F, class... Self>
 struct MethodSelf {
     template <class T>
     [[gnu::always_inline]] T* find(lua_State* L, bool change) const {
-        return static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
+        auto* object = static_cast<T*>(lookup_registered(L, 1, class_key<T>(), change ? writable : need_object));
+        refuse_if_in_use<T>(L, 1, object);
+        return object;
     }
 };
 
@@ -134,6 +145,7 @@ struct PropertySelf {
     T* find(lua_State* L, bool change) const {
         auto* object = static_cast<T*>(lookup_registered(L, 1, class_key<T>(), need_object));
         if (change && static_cast<const Instance*>(lua_touserdata(L, 1))->is_const) errors::const_assignment(L);
+        refuse_if_in_use<T>(L, 1, object);
         return object;
     }
 };

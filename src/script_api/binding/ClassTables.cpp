@@ -73,8 +73,8 @@ int collect(lua_State* L) {
     if (!class_of(L, 1)) return 0;
     auto* instance = static_cast<Instance*>(lua_touserdata(L, 1));
     if (instance->destroy && instance->object) {
-        void* object = std::exchange(instance->object, nullptr);
-        std::exchange(instance->destroy, nullptr)(object);
+        instance->object = nullptr;
+        std::exchange(instance->destroy, nullptr)(std::exchange(instance->owned, nullptr));
     }
     return 0;
 }

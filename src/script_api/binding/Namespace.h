@@ -202,6 +202,15 @@ public:
         return *this;
     }
 
+    // Refuses objects of this class to bound code while `in_use` says another thread uses them (a Lua
+    // host lent to a thread): as the object of a method or property, as a parameter, or through check
+    // and to, they raise "%s is in use by another thread". The check holds for the whole process, like
+    // on_use.
+    Class& refuse_while_in_use(bool (*in_use)(const T&)) {
+        detail::in_use_hook<T>.store(in_use, std::memory_order_relaxed);
+        return *this;
+    }
+
     Namespace& end_class() { return namespace_; }
 
 private:

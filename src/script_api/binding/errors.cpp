@@ -58,6 +58,23 @@ void unregistered_class(lua_State* L) {
     plain_error(L, "%s", "object of a class that is not registered in this Lua state");
 }
 
+void in_use_by_thread(lua_State* L, int arg) {
+    argument_error(L, arg, lua_pushfstring(L, "%s is in use by another thread", detail::registered_type_name(L, arg)));
+}
+
+void staged_on_own_state(lua_State* L, int arg, int count) {
+    argument_error(L, arg, lua_pushfstring(L, "no values can be staged on the calling Lua state: 0 arguments expected, got %d",
+                                           count));
+}
+
+void thread_in_own_state(lua_State* L, int arg) {
+    argument_error(L, arg, "a LuaThread cannot run in the Lua state that starts it");
+}
+
+void state_closing(lua_State* L, const char* class_name) {
+    plain_error(L, "%s cannot be made while the Lua state closes", class_name);
+}
+
 void owned_by_engine(lua_State* L, int arg) {
     argument_error(L, arg, lua_pushfstring(L, "%s is owned by the engine", detail::registered_type_name(L, arg)));
 }

@@ -29,6 +29,20 @@ namespace bind::errors {
 // Host mistakes: an object of a class that was never registered in this state.
 [[noreturn]] void unregistered_class(lua_State* L);
 
+// An object that another thread uses right now: "bad argument #1 to 'load_main_file' (LuaMain is in
+// use by another thread)".
+[[noreturn]] void in_use_by_thread(lua_State* L, int arg);
+
+// Host hand-overs: values counted as arguments on the calling state itself, which has none staged
+// ("bad argument #3 to 'run_zari_function_if_exists' (no values can be staged on the calling Lua
+// state: 0 arguments expected, got 2)"), and a LuaThread asked to run in the state that starts it.
+[[noreturn]] void staged_on_own_state(lua_State* L, int arg, int count);
+[[noreturn]] void thread_in_own_state(lua_State* L, int arg);
+
+// An object made by a finalizer while its state closes, which would never be destroyed:
+// "DrawListElement cannot be made while the Lua state closes".
+[[noreturn]] void state_closing(lua_State* L, const char* class_name);
+
 // A handle of an engine-owned object where the script's own is needed ("SDL_Surface is owned by
 // the engine").
 [[noreturn]] void owned_by_engine(lua_State* L, int arg);
