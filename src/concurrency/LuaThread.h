@@ -17,7 +17,8 @@ class LuaMain;
 
 class LuaThread {
 public:
-    // Starts the thread at once. A null host or function name throws std::invalid_argument.
+    // Starts the thread at once. A null host or function name, or a name that is no function of the
+    // host's zari table, throws std::invalid_argument and starts nothing.
     LuaThread(LuaMain* host, const char* function_name, const std::optional<std::string>& thread_name);
     ~LuaThread();
     LuaThread(const LuaThread&) = delete;

@@ -111,14 +111,21 @@ void PresentationMaze::load_animation(int line, int column, int interval_ms, std
 // ---- cells inside the loaded maze ----
 
 void PresentationMaze::check(int line, int column) const {
-    if (column < 0 || column > max_column_) {
-        log_message(messages::column_out_of_range, column, max_column_);
+    const std::string refused = range_error(line, column);
+    if (!refused.empty()) {
+        log_message("%s", refused.c_str());
         fatal_error("%s", messages::check_failed);
+    }
+}
+
+std::string PresentationMaze::range_error(int line, int column) const {
+    if (column < 0 || column > max_column_) {
+        return messages::column_out_of_range(column, max_column_);
     }
     if (line < 0 || line > max_line_) {
-        log_message(messages::line_out_of_range, line, max_line_);
-        fatal_error("%s", messages::check_failed);
+        return messages::line_out_of_range(line, max_line_);
     }
+    return {};
 }
 
 MazeDrawListElement* PresentationMaze::base_as_element(int line, int column) {
