@@ -1,10 +1,12 @@
-// DiagnosticsTest.cpp: the fatal message cut, exit statuses of fatal reports, the interval timer.
+// DiagnosticsTest.cpp: the fatal message cut, exit statuses of fatal reports, the message box's text and
+// the variable that leaves it out, the interval timer.
 #include "app/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -41,6 +43,25 @@ TEST(FatalReportDeathTest, FromAnotherThreadOnlyWritesAndExits) {
             worker.join();
         },
         testing::ExitedWithCode(43), "");
+}
+
+TEST(FatalReport, TheBoxShowsTabsAsSpacesAndTheEnvironmentCanLeaveItOut) {
+    EXPECT_EQ(tw::message_box_text("main.lua:3: broke\nstack traceback:\n\t[C]: in function 'error'\n\t\tx"),
+              "main.lua:3: broke\nstack traceback:\n    [C]: in function 'error'\n        x");
+    struct Case {
+        const char* value;  // null: not set
+        bool box;
+    };
+    const Case cases[] = {{nullptr, true}, {"", true}, {"0", true}, {"1", false}, {"yes", false}};
+    for (const Case& c : cases) {
+        if (c.value != nullptr) {
+            setenv(tw::no_message_box_variable, c.value, 1);
+        } else {
+            unsetenv(tw::no_message_box_variable);
+        }
+        EXPECT_EQ(tw::message_box_wanted(), c.box) << (c.value != nullptr ? c.value : "not set");
+    }
+    unsetenv(tw::no_message_box_variable);
 }
 
 TEST(IntervalTimer, PrintingIsOffUntilEnabledAndDoesNotMoveTheReference) {
