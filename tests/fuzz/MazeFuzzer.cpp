@@ -1,8 +1,7 @@
 // MazeFuzzer.cpp: maze tables and map-transform tables built from the input, loaded, transformed,
 // edited, drawn to a recording graphics context and asked line-of-sight questions, all through the
-// script names. Script errors are expected (bad cells, cells outside the grid, lookups that fail);
-// crashes, sanitizer reports and fatal stops are not, so checked cell operations stay inside the
-// loaded maze.
+// script names. Script errors are expected (bad cells, cells outside the loaded maze or the grid,
+// lookups that fail, missing tile sets); crashes, sanitizer reports and fatal stops are not.
 #include "scene/MazeDrawList.h"
 #include "scene/PresentationMaze.h"
 #include "script_api/binding/Binding.h"
@@ -159,18 +158,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 lua_pcall(L, 4, 0, 0);
                 lua_settop(L, 0);
                 break;
-            case 2:
-                if (maze.height() > 0 && maze.width() > 0) {  // checked cells: inside the loaded maze
-                    const int line = in.small(maze.height());
-                    const int column = in.small(maze.width());
-                    switch (in.small(4)) {
-                        case 0: maze.set_glyph(line, column, 33 + in.small(6), in.small(200), 1, 1); break;
-                        case 1: maze.update_layer(line, column, in.small(200) - 20); break;
-                        case 2: maze.set_rotation(line, column, in.number()); break;
-                        default: maze.update_glyph(line, column, in.small(300)); break;
-                    }
+            case 2: {  // cells of the loaded maze, or just outside it (a Lua error)
+                lua_pushnumber(L, in.small(maze.height() + 2) - 1);
+                lua_pushnumber(L, in.small(maze.width() + 2) - 1);
+                switch (in.small(5)) {
+                    case 0:
+                        lua_pushnumber(L, 33 + in.small(6));
+                        lua_pushnumber(L, in.small(200));
+                        lua_pushnumber(L, 1 + in.small(2));
+                        lua_pushnumber(L, 1);
+                        call_method(L, "set_glyph", 6);
+                        break;
+                    case 1:
+                        lua_pushnumber(L, in.small(200) - 20);
+                        call_method(L, "update_layer", 3);
+                        break;
+                    case 2:
+                        lua_pushnumber(L, in.number());
+                        call_method(L, "set_rotation", 3);
+                        break;
+                    case 3:
+                        lua_pushnumber(L, in.small(300));
+                        call_method(L, "update_glyph", 3);
+                        break;
+                    default: call_method(L, "get_glyph", 2); break;
                 }
                 break;
+            }
             case 3:  // grid cells, inside or outside
                 lua_pushnumber(L, in.number() * 10);
                 lua_pushnumber(L, in.number() * 25);

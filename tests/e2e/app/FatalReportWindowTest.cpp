@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,25 @@ function zari.load()
 end
 )";
 
+// The id of a top-level window with this title on the display, or "". xwininfo reads the box's title,
+// which SDL sets as UTF-8 text; xdotool's search does not match such titles.
+std::string window_titled(const std::string& display, const std::string& title) {
+    const std::string command = "DISPLAY=" + display + " xwininfo -root -children 2>/dev/null";
+    struct Closer {
+        void operator()(FILE* f) const { pclose(f); }
+    };
+    std::unique_ptr<FILE, Closer> listing(popen(command.c_str(), "r"));
+    char line[512];
+    while (listing && std::fgets(line, sizeof line, listing.get()) != nullptr) {
+        const std::string text = line;
+        if (text.find("\"" + title + "\"") != std::string::npos) {
+            const auto start = text.find("0x");
+            return start == std::string::npos ? "" : text.substr(start, text.find(' ', start) - start);
+        }
+    }
+    return "";
+}
+
 // Whether the process has ended (a zombie not yet collected counts as ended).
 bool ended(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -40,17 +61,13 @@ bool ended(int pid) {
 class FatalReportWindow : public testing::Test {
 protected:
     void SetUp() override {
-        if (!e2e::have_program("Xvfb") || !e2e::have_program("xdotool")) {
-            GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+        if (!e2e::have_program("Xvfb") || !e2e::have_program("xdotool") || !e2e::have_program("xwininfo")) {
+            GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo (tools/setup.sh installs them)";
         }
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
         game.windowed();
         game.file("scripts/main.lua", failing_game);
     }
-    std::string xdotool(const std::string& arguments) const {
-        return "DISPLAY=" + display.name() + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1";
-    }
-
     e2e::VirtualDisplay display;
     GameFixture game;
 };
@@ -78,11 +95,12 @@ TEST_F(FatalReportWindow, TheReportIsOnStandardOutputWhileTheBoxWaits) {
         looked = true;
         // The whole report is out. Where the box renders, it now waits: find it while the engine still
         // runs, then press its button.
-        const std::string find_box = "search --name '^Fatal Error - QUIT$'";
         for (int tries = 0; tries < 100 && !ended(pid); ++tries) {
-            if (std::system(xdotool(find_box).c_str()) == 0) {
+            const std::string box = window_titled(display.name(), "Fatal Error - QUIT");
+            if (!box.empty()) {
                 box_waited = !ended(pid);
-                pressed = std::system(xdotool(find_box + " key --window %1 Return").c_str()) == 0;
+                const std::string press = "DISPLAY=" + display.name() + " xdotool key --window " + box + " Return";
+                pressed = std::system(press.c_str()) == 0;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

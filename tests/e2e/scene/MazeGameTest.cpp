@@ -122,7 +122,7 @@ TEST(MazeGame, AnUncaughtCellOutsideTheLoadedMazeEndsTheGameWithCheckText) {
     RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(43)) << r.describe();
     EXPECT_THAT(r.out, testing::StartsWith("66\n"));
-    EXPECT_THAT(r.out, testing::MatchesRegex("(.|\n)*main.lua:6: set_glyph: Line out of range - actual=5 max=0\n"
+    EXPECT_THAT(r.out, testing::MatchesRegex("(.|\n)*main.lua:5: set_glyph: Line out of range - actual=5 max=0\n"
                                              "stack traceback:(.|\n)* in load\\(\\)\n"));
 }
 
