@@ -22,7 +22,7 @@ std::uint64_t main_thread_id();
 bool in_main_thread();
 
 // printf-style formatting into a 2047-byte buffer: at most 2046 characters survive.
-std::string format_fatal_message(const char* format, std::va_list args);
+std::string format_fatal_message(const char* format, std::va_list args) __attribute__((format(printf, 1, 0)));
 
 // Set to anything but "" or "0", fatal reports show no message box: for launchers and tests.
 inline constexpr const char* no_message_box_variable = "TARNWICK_NO_MESSAGE_BOX";

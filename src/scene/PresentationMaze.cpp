@@ -23,6 +23,15 @@ constexpr int default_view_layer = 32767;
 constexpr std::uint8_t default_fg = 15;
 constexpr SDL_Color default_bg{0, 0, 0, 255};  // the palette's BLACK
 
+// A grid line holding one value. Whole grids are set by copying it into every line: one block copy per
+// line rather than a store per cell, which in checked builds (sanitizers) costs a check per cell.
+template <class T>
+std::array<T, PresentationMaze::grid_columns> line_of(T value) {
+    std::array<T, PresentationMaze::grid_columns> line;
+    line.fill(value);
+    return line;
+}
+
 std::uint8_t checked_simple_colour(int fg) {
     if (!tw::is_simple_colour(fg)) {
         throw std::out_of_range(messages::not_simple_colour(fg));
@@ -36,12 +45,10 @@ PresentationMaze::PresentationMaze(double requested_width, double requested_heig
     : mobs_(router, this),
       router_(router),
       requested_{requested_width, requested_height} {
-    for (int line = 0; line < grid_lines; ++line) {
-        cells_.view_layers[line].fill(default_view_layer);
-        cells_.bg_colours[line].fill(default_bg);
-        cells_.fg_colours[line].fill(default_fg);
-        cells_.pass_masks[line].fill(tw::all_passes);
-    }
+    cells_.view_layers.fill(line_of<std::int32_t>(default_view_layer));
+    cells_.bg_colours.fill(line_of(default_bg));
+    cells_.fg_colours.fill(line_of(default_fg));
+    cells_.pass_masks.fill(line_of(tw::all_passes));
     viewport_.SetRect(50, 50, 900, 500);
     apply_cell_size(tw::compute_cell_size(viewport_.w, viewport_.h, requested_, hexagonal_, viewport_.cell_size));
 }
@@ -57,9 +64,7 @@ PresentationMaze::~PresentationMaze() {
 void PresentationMaze::delete_base_elements() {
     glyph_store_.clear();  // each leaves its cell's list
     animation_store_.clear();
-    for (auto& line : cells_.base_elements) {
-        line.fill(nullptr);
-    }
+    cells_.base_elements.fill({});
     cells_.compact_present.reset();
     tw::live_element_counters().maze_elements -= compact_count_;
     compact_count_ = 0;
@@ -254,10 +259,8 @@ void PresentationMaze::set_wall_mask(int line, int column, unsigned flags) {
 
 void PresentationMaze::set_default_maze_colours(int fg, const SDL_Color& bg) {
     const std::uint8_t simple = checked_simple_colour(fg);
-    for (int line = 0; line < grid_lines; ++line) {
-        cells_.fg_colours[line].fill(simple);
-        cells_.bg_colours[line].fill(bg);
-    }
+    cells_.fg_colours.fill(line_of(simple));
+    cells_.bg_colours.fill(line_of(bg));
 }
 
 void PresentationMaze::set_offset(float line_offset, float column_offset) {

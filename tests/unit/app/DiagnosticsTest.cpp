@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string format(const char* fmt, ...) {
+__attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
     std::va_list args;
     va_start(args, fmt);
     std::string text = tw::format_fatal_message(fmt, args);
