@@ -11,7 +11,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev
     libgtest-dev libgmock-dev
     libegl-mesa0 libgl1-mesa-dri
-    xvfb xauth
+    xvfb xauth xfonts-base x11-utils
     unifont
     libclang-rt-14-dev
     xvfb xdotool

@@ -1,6 +1,8 @@
 // CopyNodePool.cpp: per-thread lists of free node blocks, and the shared list of batches between them.
 #include "concurrency/CopyNodePool.h"
 
+#include "services/Sanitizers.h"
+
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -8,11 +10,7 @@
 namespace tw::copy_node_pool {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pooling = false;  // every node through the heap, so the sanitizer sees each one
-#else
-constexpr bool pooling = true;
-#endif
+constexpr bool pooling = !TW_ADDRESS_SANITIZER;  // else every node through the heap, for the sanitizer to see
 
 struct FreeBlock {
     FreeBlock* next;        // within a thread's list or a batch

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 LuaThread::LuaThread(LuaMain* host, const char* function_name, std::optional<std::string_view> thread_name)
     : host_(host) {
@@ -17,6 +18,10 @@ LuaThread::LuaThread(LuaMain* host, const char* function_name, std::optional<std
     }
     if (function_name == nullptr) {
         throw std::invalid_argument("LuaThread needs the name of a zari function");
+    }
+    if (!host->has_zari_function(function_name)) {
+        throw std::invalid_argument(std::string("LuaThread cannot start: the LuaMain has no function zari.") +
+                                    function_name);
     }
     function_name_ = function_name;
     const std::optional<std::string> name(thread_name);

@@ -19,8 +19,8 @@ class LuaMain;
 
 class LuaThread {
 public:
-    // Starts the thread at once. A null host or function name, or a host in use by another thread,
-    // throws std::invalid_argument.
+    // Starts the thread at once. A null host or function name, a host in use by another thread, or a
+    // name that is no function of the host's zari table throws std::invalid_argument and starts nothing.
     LuaThread(LuaMain* host, const char* function_name, std::optional<std::string_view> thread_name);
     ~LuaThread();
     LuaThread(const LuaThread&) = delete;

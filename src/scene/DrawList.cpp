@@ -113,11 +113,15 @@ bool DrawList::handle_mouse(int x, int y, bool down, bool /*moved*/) {
         v.cell_size <= 0) {
         return false;
     }
-    const double cell = v.cell_size;
+    // The click in the list's own units, as the renderer places elements: cells, or pixels in any mode
+    // but cell coordinates. The owner's offsets move the drawing by as many units.
+    const bool pixels = v.cell_coords != tw::CELL_BASED;
+    const double unit = pixels ? 1.0 : v.cell_size;
+    const double cell_extent = pixels ? v.cell_size : 1.0;
     const double line_offset = owner_ != nullptr ? owner_->get_line_offset() : 0.0;
     const double column_offset = owner_ != nullptr ? owner_->get_column_offset() : 0.0;
-    const double column = std::trunc(static_cast<double>(x) - v.x + column_offset * cell) / cell;
-    const double row = std::trunc(static_cast<double>(y) - (v.y - line_offset * cell)) / cell;
+    const double column = std::trunc(static_cast<double>(x) - v.x + column_offset * unit) / unit;
+    const double row = std::trunc(static_cast<double>(y) - (v.y - line_offset * unit)) / unit;
 
     // The walk goes over a copy; once a callback has run, each further candidate is used only if it
     // is still shown in this list (found among the live elements by address, then by serial).
@@ -141,7 +145,7 @@ bool DrawList::handle_mouse(int x, int y, bool down, bool /*moved*/) {
             }
         }
         DrawListElement& element = *candidate.element;
-        if (!element.has_click_callback() || !element.contains(row, column)) {
+        if (!element.has_click_callback() || !element.contains(row, column, cell_extent)) {
             continue;
         }
         bool consumed = false;

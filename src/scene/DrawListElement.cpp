@@ -171,9 +171,9 @@ void DrawListElement::render(MyGraphics& graphics, float line_offset, float colu
     }
 }
 
-bool DrawListElement::contains(double row, double column) const {
-    return column > column_ && row > line_ && column < column_ + width_ * size_ratio_ &&
-           row < line_ + height_ * size_ratio_;
+bool DrawListElement::contains(double row, double column, double cell_extent) const {
+    return column > column_ && row > line_ && column < column_ + width_ * cell_extent * size_ratio_ &&
+           row < line_ + height_ * cell_extent * size_ratio_;
 }
 
 bool DrawListElement::click(bool down, bool& consumed) {

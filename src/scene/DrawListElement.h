@@ -99,8 +99,9 @@ public:
     // Draws the visible parts through the graphics context, the element's position moved back by the
     // offsets (the caller has set the viewport).
     void render(MyGraphics& graphics, float line_offset, float column_offset) const;
-    // Whether (row, column), in cells of the list, lies strictly inside the element.
-    bool contains(double row, double column) const;
+    // Whether (row, column), in the list's position units, lies strictly inside the element; a cell
+    // spans cell_extent units (1 in cell coordinates, the cell size in pixel coordinates).
+    bool contains(double row, double column, double cell_extent) const;
     // Records the button state; on a change from down to up runs the callback, sets consumed to the
     // truth of its result and returns true. The callback may destroy the element (or its list):
     // nothing of either is touched after the call.

@@ -22,6 +22,15 @@ constexpr int default_view_layer = 32767;
 constexpr std::uint8_t default_fg = 15;
 constexpr SDL_Color default_bg{0, 0, 0, 255};  // the palette's BLACK
 
+// A grid line holding one value. Whole grids are set by copying it into every line: one block copy per
+// line rather than a store per cell, which in checked builds (sanitizers) costs a check per cell.
+template <class T>
+std::array<T, PresentationMaze::grid_columns> line_of(T value) {
+    std::array<T, PresentationMaze::grid_columns> line;
+    line.fill(value);
+    return line;
+}
+
 std::uint8_t checked_simple_colour(int fg) {
     if (!tw::is_simple_colour(fg)) {
         throw std::out_of_range(messages::not_simple_colour(fg));
@@ -35,12 +44,10 @@ PresentationMaze::PresentationMaze(double requested_width, double requested_heig
     : mobs_(router, this),
       router_(router),
       requested_{requested_width, requested_height} {
-    for (int line = 0; line < grid_lines; ++line) {
-        cells_.view_layers[line].fill(default_view_layer);
-        cells_.bg_colours[line].fill(default_bg);
-        cells_.fg_colours[line].fill(default_fg);
-        cells_.pass_masks[line].fill(tw::all_passes);
-    }
+    cells_.view_layers.fill(line_of<std::int32_t>(default_view_layer));
+    cells_.bg_colours.fill(line_of(default_bg));
+    cells_.fg_colours.fill(line_of(default_fg));
+    cells_.pass_masks.fill(line_of(tw::all_passes));
     viewport_.SetRect(50, 50, 900, 500);
     apply_cell_size(tw::compute_cell_size(viewport_.w, viewport_.h, requested_, hexagonal_, viewport_.cell_size));
 }
@@ -57,9 +64,7 @@ void PresentationMaze::delete_base_elements() {
     view_.forget_all();  // loading starts here: what was seen belongs to the old maze
     glyph_store_.clear();  // each leaves its cell's list
     animation_store_.clear();
-    for (auto& line : cells_.base_elements) {
-        line.fill(nullptr);
-    }
+    cells_.base_elements.fill({});
     cells_.compact_present.reset();
     tw::live_element_counters().maze_elements -= compact_count_;
     compact_count_ = 0;
@@ -111,14 +116,21 @@ void PresentationMaze::load_animation(int line, int column, int interval_ms, std
 // ---- cells inside the loaded maze ----
 
 void PresentationMaze::check(int line, int column) const {
-    if (column < 0 || column > max_column_) {
-        log_message(messages::column_out_of_range, column, max_column_);
+    const std::string refused = range_error(line, column);
+    if (!refused.empty()) {
+        log_message("%s", refused.c_str());
         fatal_error("%s", messages::check_failed);
+    }
+}
+
+std::string PresentationMaze::range_error(int line, int column) const {
+    if (column < 0 || column > max_column_) {
+        return messages::column_out_of_range(column, max_column_);
     }
     if (line < 0 || line > max_line_) {
-        log_message(messages::line_out_of_range, line, max_line_);
-        fatal_error("%s", messages::check_failed);
+        return messages::line_out_of_range(line, max_line_);
     }
+    return {};
 }
 
 MazeDrawListElement* PresentationMaze::base_as_element(int line, int column) {
@@ -247,10 +259,8 @@ void PresentationMaze::set_wall_mask(int line, int column, unsigned flags) {
 
 void PresentationMaze::set_default_maze_colours(int fg, const SDL_Color& bg) {
     const std::uint8_t simple = checked_simple_colour(fg);
-    for (int line = 0; line < grid_lines; ++line) {
-        cells_.fg_colours[line].fill(simple);
-        cells_.bg_colours[line].fill(bg);
-    }
+    cells_.fg_colours.fill(line_of(simple));
+    cells_.bg_colours.fill(line_of(bg));
 }
 
 void PresentationMaze::set_offset(float line_offset, float column_offset) {

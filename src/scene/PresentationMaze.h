@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 class MyGraphics;
@@ -66,13 +67,17 @@ public:
     void load_glyph(int line, int column, int glyph);
     void load_animation(int line, int column, int interval_ms, std::vector<int> frames);
 
-    // Cells inside the loaded maze; others end in check's fatal report.
+    // Cells inside the loaded maze; others end in check's fatal report. The script interface refuses a
+    // script's cells outside it first (range_error), as Lua errors the script can catch.
     int get_glyph(int line, int column);
     void set_glyph(int line, int column, int glyph, int layer, int width, int height);
     void update_glyph(int line, int column, int glyph);
     void update_layer(int line, int column, int layer);
     void set_rotation(int line, int column, double angle);
     void check(int line, int column) const;
+    // Empty for a cell inside the loaded maze; otherwise the text check logs for it ("Column out of
+    // range - actual=8 max=7"; the column is tested first).
+    std::string range_error(int line, int column) const;
 
     // Any cell of the grid, loaded or not; others throw std::out_of_range.
     void set_maze_colours(int line, int column, int fg, const SDL_Color& bg);

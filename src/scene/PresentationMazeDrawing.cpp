@@ -36,7 +36,7 @@ void PresentationMaze::print_selected(MyGraphics& graphics, int first, int count
             return;
         }
         start = 0;
-        position = -static_cast<double>(line_offset_) - first;
+        position = -static_cast<double>(line_offset_);  // where line 0 lies, whatever first is
     }
     std::int64_t lines = count;
     if (start + lines > max_line_ + 1) {

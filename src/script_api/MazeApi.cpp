@@ -21,9 +21,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +65,35 @@ int new_finder(lua_State* L) {
     bind::keep_alive(L, -1, 1);  // the finder keeps its presentation alive
     return 1;
 }
+
+// ---- cells of the loaded maze ----
+
+// A name given as a template argument: "get_glyph".
+template <std::size_t N>
+struct FunctionName {
+    constexpr FunctionName(const char (&text)[N]) { std::copy_n(text, N, name); }  // implicit: written as a literal
+    char name[N];
+};
+
+// A cell method (line, column, ...) as scripts call it: a cell outside the loaded maze is a Lua error
+// the script can catch, with check's text and the function's name. The engine's own calls (the map
+// tools) keep check's fatal report.
+template <FunctionName Name, auto Method>
+struct OnLoadedCell;
+
+template <FunctionName Name, class R, class... Rest, R (PresentationMaze::*Method)(int, int, Rest...)>
+struct OnLoadedCell<Name, Method> {
+    static R call(PresentationMaze& maze, int line, int column, Rest... rest) {
+        const std::string refused = maze.range_error(line, column);
+        if (!refused.empty()) {
+            throw std::out_of_range(tw::maze_messages::refused_cell(Name.name, refused));
+        }
+        return (maze.*Method)(line, column, rest...);
+    }
+};
+
+template <FunctionName Name, auto Method>
+constexpr auto on_loaded_cell = &OnLoadedCell<Name, Method>::call;
 
 // ---- load_current_maze ----
 
@@ -118,13 +149,11 @@ void load_row(lua_State* L, PresentationMaze& maze, int line, const bind::Script
 int load_current_maze(lua_State* L) {
     PresentationMaze& maze = bind::check<PresentationMaze>(L, 1);
     maze.delete_base_elements();
+    maze.set_loaded_lines(-1);  // empty until rows are read: each row read sets the width again
+    maze.set_loaded_columns(-1);
     const bind::ScriptTable grid = bind::ScriptTable::argument(L, 2);
     const int lines = static_cast<int>(std::min<lua_Integer>(grid.length(), PresentationMaze::grid_lines));
     maze.set_loaded_lines(lines - 1);
-    if (lines <= 0) {
-        maze.set_loaded_columns(-1);
-        return 0;
-    }
     for (int line = 0; line < lines; ++line) {
         if (grid.type(line + 1) != LUA_TTABLE) {
             maze.set_loaded_lines(line - 1);  // a row that is not a table ends the maze
@@ -212,10 +241,20 @@ public:
         return truthy;
     }
 
+    // A wall kind without a tile set, or a tile set without the piece asked for, is the script's
+    // mistake: a Lua error naming the kind. A piece that is there but no number leaves the cell as it is.
     std::optional<int> tile(unsigned flags) override {
         push_lookup(tile_sets, [&] { lua_pushvalue(L_, kind); });
         const int tile_set = lua_gettop(L_);
-        push_lookup(tile_set, [&] { lua_pushnumber(L_, flags + 1); });
+        if (lua_type(L_, tile_set) != LUA_TTABLE && lua_type(L_, tile_set) != LUA_TUSERDATA) {
+            throw std::invalid_argument(
+                tw::maze_messages::missing_tile_set(kind_text(), luaL_typename(L_, tile_set)));
+        }
+        const unsigned piece = flags + 1;
+        push_lookup(tile_set, [&] { lua_pushnumber(L_, piece); });
+        if (lua_isnil(L_, -1)) {
+            throw std::invalid_argument(tw::maze_messages::missing_tile(kind_text(), piece));
+        }
         std::optional<int> tile;
         if (lua_type(L_, -1) == LUA_TNUMBER) {
             tile = bind::to_integer<int>(lua_tonumber(L_, -1));
@@ -230,6 +269,15 @@ public:
     static constexpr int kind = 5;
 
 private:
+    // The wall kind as messages show it: 'wood', 3, or its type.
+    std::string kind_text() const {
+        switch (lua_type(L_, kind)) {
+            case LUA_TSTRING: return "'" + std::string(lua_tostring(L_, kind)) + "'";
+            case LUA_TNUMBER: return tw::maze_messages::number_text(lua_tonumber(L_, kind));
+            default: return std::string("of type ") + luaL_typename(L_, kind);
+        }
+    }
+
     template <class PushKey>
     void push_lookup(int table, PushKey push_key) {
         lua_pushcfunction(L_, &index_value);
@@ -277,11 +325,11 @@ void register_maze_classes(bind::Namespace& ns) {
         .function("get_column_offset",        &PresentationMaze::get_column_offset)
         .function("width",                    &PresentationMaze::width)
         .function("height",                   &PresentationMaze::height)
-        .function("get_glyph",                &PresentationMaze::get_glyph)
-        .function("set_glyph",                &PresentationMaze::set_glyph)
-        .function("update_glyph",             &PresentationMaze::update_glyph)
-        .function("update_layer",             &PresentationMaze::update_layer)
-        .function("set_rotation",             &PresentationMaze::set_rotation)
+        .function("get_glyph",                on_loaded_cell<"get_glyph", &PresentationMaze::get_glyph>)
+        .function("set_glyph",                on_loaded_cell<"set_glyph", &PresentationMaze::set_glyph>)
+        .function("update_glyph",             on_loaded_cell<"update_glyph", &PresentationMaze::update_glyph>)
+        .function("update_layer",             on_loaded_cell<"update_layer", &PresentationMaze::update_layer>)
+        .function("set_rotation",             on_loaded_cell<"set_rotation", &PresentationMaze::set_rotation>)
         .function("line_of_sight",            &PresentationMaze::line_of_sight)
         .function("compute_fov",              &compute_fov)
         .function("is_in_fov",                &PresentationMaze::is_in_fov)

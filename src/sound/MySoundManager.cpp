@@ -2,6 +2,7 @@
 #include "sound/MySoundManager.h"
 
 #include "app/core/Diagnostics.h"
+#include "sound/QuietAudioLibrary.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,6 +39,7 @@ int master_music_volume(double level) {
 }  // namespace tw
 
 MySoundManager::MySoundManager() {
+    tw::quiet_audio_library_errors();  // the log lines below say what went wrong
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         SDL_Log("Couldn't initialize SDL: %s\n", SDL_GetError());
     } else {

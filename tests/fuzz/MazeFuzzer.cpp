@@ -1,8 +1,12 @@
 // MazeFuzzer.cpp: maze tables and map-transform tables built from the input, loaded, transformed,
 // edited, drawn to a recording graphics context and asked line-of-sight questions, all through the
-// script names. Script errors are expected (bad cells, cells outside the grid, lookups that fail);
-// crashes, sanitizer reports and fatal stops are not, so checked cell operations stay inside the
-// loaded maze.
+// script names. Script errors are expected (bad cells, cells outside the loaded maze or the grid,
+// lookups that fail, missing tile sets); crashes, sanitizer reports and fatal stops are not.
+//
+// Every run starts from a fresh Lua state and a fresh presentation, so a finding replays from its input
+// alone. What made a run slow was the presentation's 3.5 MB: fresh pages from the kernel, a check per
+// cell while its grids were filled, and the sanitizer's unmapping at the end. Its memory is now kept
+// from run to run (reusing_alloc) and its grids are filled line by line.
 #include "scene/MazeDrawList.h"
 #include "scene/PresentationMaze.h"
 #include "script_api/binding/Binding.h"
@@ -13,7 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // What the maze's script face asks of the application, without one: nothing registers for clicks,
 // no callback runs.
@@ -116,6 +122,30 @@ void push_transform_tables(lua_State* L, Input& in) {
     }
 }
 
+// Lua's allocator for the fuzzer's state, keeping one large block (the presentation's userdata, about
+// 3.5 MB) from run to run instead of giving it back: a fresh block cost every run the kernel's page
+// faults for it and the sanitizer's unmapping, most of what a run took.
+struct LargeBlock {
+    static constexpr std::size_t threshold = std::size_t{1} << 20;
+    void* block = nullptr;
+    std::size_t size = 0;
+};
+void* reusing_alloc(void* ud, void* ptr, std::size_t old_size, std::size_t new_size) {
+    auto& kept = *static_cast<LargeBlock*>(ud);
+    if (new_size == 0) {
+        if (ptr != nullptr && old_size >= LargeBlock::threshold && kept.block == nullptr) {
+            kept = {ptr, old_size};
+        } else {
+            std::free(ptr);
+        }
+        return nullptr;
+    }
+    if (ptr == nullptr && kept.block != nullptr && kept.size == new_size) {
+        return std::exchange(kept.block, nullptr);
+    }
+    return std::realloc(ptr, new_size);
+}
+
 // Calls maze:<method>(args...) with the values on the stack above the method's arguments count.
 void call_method(lua_State* L, const char* method, int nargs) {
     lua_getglobal(L, "maze");
@@ -130,7 +160,8 @@ void call_method(lua_State* L, const char* method, int nargs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
-    lua_State* L = luaL_newstate();
+    static LargeBlock kept;
+    lua_State* L = lua_newstate(&reusing_alloc, &kept);
     luaL_openlibs(L);
     {
         bind::Namespace ns = bind::Namespace::global(L, "zari_cpp");
@@ -156,18 +187,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 lua_pcall(L, 4, 0, 0);
                 lua_settop(L, 0);
                 break;
-            case 2:
-                if (maze.height() > 0 && maze.width() > 0) {  // checked cells: inside the loaded maze
-                    const int line = in.small(maze.height());
-                    const int column = in.small(maze.width());
-                    switch (in.small(4)) {
-                        case 0: maze.set_glyph(line, column, 33 + in.small(6), in.small(200), 1, 1); break;
-                        case 1: maze.update_layer(line, column, in.small(200) - 20); break;
-                        case 2: maze.set_rotation(line, column, in.number()); break;
-                        default: maze.update_glyph(line, column, in.small(300)); break;
-                    }
+            case 2: {  // cells of the loaded maze, or just outside it (a Lua error)
+                lua_pushnumber(L, in.small(maze.height() + 2) - 1);
+                lua_pushnumber(L, in.small(maze.width() + 2) - 1);
+                switch (in.small(5)) {
+                    case 0:
+                        lua_pushnumber(L, 33 + in.small(6));
+                        lua_pushnumber(L, in.small(200));
+                        lua_pushnumber(L, 1 + in.small(2));
+                        lua_pushnumber(L, 1);
+                        call_method(L, "set_glyph", 6);
+                        break;
+                    case 1:
+                        lua_pushnumber(L, in.small(200) - 20);
+                        call_method(L, "update_layer", 3);
+                        break;
+                    case 2:
+                        lua_pushnumber(L, in.number());
+                        call_method(L, "set_rotation", 3);
+                        break;
+                    case 3:
+                        lua_pushnumber(L, in.small(300));
+                        call_method(L, "update_glyph", 3);
+                        break;
+                    default: call_method(L, "get_glyph", 2); break;
                 }
                 break;
+            }
             case 3:  // grid cells, inside or outside
                 lua_pushnumber(L, in.number() * 10);
                 lua_pushnumber(L, in.number() * 25);

@@ -28,12 +28,18 @@ bool carried(int type) {
 }
 bool carried_key(int type) { return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING; }
 
+// Room for the key and value a walk over one more table level pushes. The helpers below recurse as deep
+// as the tables nest, past the few slots Lua guarantees; lua_checkstack grows the stack in protected
+// mode, so a state short of memory says no instead of raising.
+void grow_stack(lua_State* L) { require(lua_checkstack(L, 3) != 0); }
+
 // Whether the copy must refuse the value at idx: the rules of LuaValueCopy.h, walked independently.
 bool must_refuse(lua_State* L, int idx, int depth, std::set<const void*>& path, std::size_t& nodes) {
     idx = lua_absindex(L, idx);
     if (++nodes > tw::max_copy_values) return true;
     if (!lua_istable(L, idx)) return false;
     if (depth >= tw::max_copy_depth || !path.insert(lua_topointer(L, idx)).second) return true;
+    grow_stack(L);
     bool refuse = false;
     lua_pushnil(L);
     while (!refuse && lua_next(L, idx) != 0) {
@@ -76,6 +82,8 @@ bool arrived_equal(lua_State* A, int a, lua_State* B, int b) {
     }
     // A fractional number key is truncated and may land on an integer key: then number keys are
     // left unchecked. Every other entry of A is in B, equal, and B holds nothing A did not give.
+    grow_stack(A);
+    grow_stack(B);
     auto fractional = [A] {
         return lua_type(A, -2) == LUA_TNUMBER && std::trunc(lua_tonumber(A, -2)) != lua_tonumber(A, -2);
     };
@@ -168,9 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(budget_byte < 64 && lua_type(b.get(), -1) == LUA_TSTRING);
         return 0;
     }
+    budget.left = std::size_t{1} << 30;  // the checks below push into the reader too
     require(arrived_equal(a.get(), -1, b.get(), -1));
 
-    budget.left = std::size_t{1} << 30;
     queue.send(b.get());  // once copied, a value copies again unchanged
     State c(luaL_newstate(), &lua_close);
     require(queue.read(c.get(), 0) == LUA_OK);

@@ -2,6 +2,8 @@
 // at the engine's rate), and WAV files to play. No SDL here, so engine runs can be measured too.
 #pragma once
 
+#include "services/Sanitizers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +22,7 @@ inline constexpr int rate = 22050;  // frames per second of the engine's output
 // frame under this limit shows that none did. The limit stays well clear of the scheduling noise of a busy
 // test machine (how long frames really take across a change is measured by bench/sound_bench); sanitizer
 // builds, in which the engine runs several times slower, get more room, still far below the stall.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if TW_ADDRESS_SANITIZER || TW_THREAD_SANITIZER
 inline constexpr int longest_frame_limit_ms = 400;
 #else
 inline constexpr int longest_frame_limit_ms = 200;

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
 #include <vector>
 
 namespace tw {
@@ -15,18 +18,36 @@ std::atomic<std::uint64_t> g_main_thread_id{0};
 std::atomic<bool> g_main_thread_recorded{false};
 
 [[noreturn]] void report_and_exit(const char* title, const std::string& text, int status) {
-    if (in_main_thread()) {
-        // Fails fast without a windowing system; the text still reaches standard output below.
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
-    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
     std::fflush(stderr);
+    if (in_main_thread() && message_box_wanted()) {
+        // Fails fast without a windowing system; otherwise waits until someone closes it.
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message_box_text(text).c_str(), nullptr);
+    }
     std::_Exit(status);
 }
 
 }  // namespace
+
+bool message_box_wanted() {
+    const char* value = std::getenv(no_message_box_variable);
+    return value == nullptr || value[0] == '\0' || std::strcmp(value, "0") == 0;
+}
+
+std::string message_box_text(std::string_view report) {
+    std::string text;
+    text.reserve(report.size());
+    for (char c : report) {
+        if (c == '\t') {
+            text += "    ";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
 
 void set_main_thread_id(std::uint64_t id) {
     g_main_thread_id = id;

@@ -1,15 +1,9 @@
 // LeakCheckSupport.cpp: marks loaded libraries as never to be unloaded, in sanitizer builds only.
 #include "app/core/LeakCheckSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TW_LEAK_CHECKED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TW_LEAK_CHECKED_BUILD 1
-#endif
-#endif
+#include "services/Sanitizers.h"
 
-#ifdef TW_LEAK_CHECKED_BUILD
+#if TW_ADDRESS_SANITIZER
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -17,7 +11,7 @@
 namespace tw {
 
 void keep_loaded_libraries_for_leak_check() {
-#ifdef TW_LEAK_CHECKED_BUILD
+#if TW_ADDRESS_SANITIZER
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {

@@ -90,12 +90,12 @@ int GameApplication::run(int argc, char* argv[]) {
     pacer_.set_frame_rate(100);
     lua_main_.load_main_file("scripts/main.lua");
 
+    quit_requested_ = false;  // before splash and load, so that a game giving up there is heard
     if (ui_) {
         lua_main_.call_zari("splash", {&app_value_});
         draw_step();
     }
     lua_main_.call_zari("load", {&app_value_});
-    quit_requested_ = false;
 
     do {
         run_frame();

@@ -224,6 +224,27 @@ int LuaMain::run_zari_function_if_exists(const char* function_name, int n_args, 
     return status;
 }
 
+bool LuaMain::has_zari_function(const char* function_name) {
+    lua_State* L = state_.get();
+    if (!lua_checkstack(L, 3)) {
+        return false;
+    }
+    // Light values only: nothing here allocates outside the protected call.
+    lua_pushcfunction(L, [](lua_State* S) {
+        auto* self = static_cast<LuaMain*>(lua_touserdata(S, 1));
+        const auto* name = static_cast<const char*>(lua_touserdata(S, 2));
+        self->push_callback_table();
+        lua_getfield(S, -1, name);
+        lua_pushboolean(S, lua_isfunction(S, -1));
+        return 1;
+    });
+    lua_pushlightuserdata(L, this);
+    lua_pushlightuserdata(L, const_cast<char*>(function_name));
+    const bool found = lua_pcall(L, 2, 1, 0) == LUA_OK && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return found;
+}
+
 int LuaMain::run_method_in_zari_object_if_exists(const char* object_name, const char* method_name, int n_args,
                                                  int n_results) {
     lua_State* L = state_.get();

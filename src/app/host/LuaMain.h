@@ -62,6 +62,10 @@ public:
 
     void LuaMain_push_number(double value);
 
+    // Whether the callback table holds a function of that name, looked up as the calls above look it
+    // up, in protected mode (a lookup that fails finds none).
+    bool has_zari_function(const char* function_name);
+
     // Typed forms of the convention, so the engine never works the stack itself: the arguments are
     // pushed here. call_zari requests n_results results and drops them unread when the call ran;
     // call_zari_for_result reads the one result.

@@ -101,8 +101,6 @@ TEST_P(LuaThreadMisuse, EndsTheProgramWithItsReport) {
 }
 
 const FatalCase fatal_cases[] = {
-    {"MissingFunction", "local t = zari_cpp.LuaThread(thread_state(), 'no_such_function', 'lost') t:WaitThread()",
-     "run_thread_function failed to call function no_such_function"},
     {"WaitThreadTwice", "local t = zari_cpp.LuaThread(thread_state(), 'seven', 'twice') t:WaitThread() t:WaitThread()",
      "thread invalid in WaitThread"},
     {"GetThreadIDAfterWait", "local t = zari_cpp.LuaThread(thread_state(), 'seven', 'x') t:WaitThread() t:GetThreadID()",
@@ -121,14 +119,17 @@ const FatalCase fatal_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LuaThreadMisuse, testing::ValuesIn(fatal_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(LuaThreadScripts, NilHostOrFunctionNameIsALuaError) {
+TEST(LuaThreadScripts, NilHostNilOrMissingFunctionIsALuaErrorAndStartsNothing) {
     RunResult r = run_game(R"(
         print(pcall(zari_cpp.LuaThread, nil, "seven", "t"))
         local ok, message = pcall(zari_cpp.LuaThread, thread_state(), nil, "t")
         print(ok, message:match("bad argument #2.*string expected, got nil") ~= nil)
+        print(pcall(zari_cpp.LuaThread, thread_state(), "no_such_function", "lost"))
         os.exit(0))");
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
-    EXPECT_EQ(r.out, "false\tLuaThread needs a LuaMain to run in\nfalse\ttrue\n");
+    EXPECT_EQ(r.out,
+              "false\tLuaThread needs a LuaMain to run in\nfalse\ttrue\n"
+              "false\tLuaThread cannot start: the LuaMain has no function zari.no_such_function\n");
 }
 
 TEST(LuaQueueScripts, CarriesValuesBetweenStatesAndRefusesCycles) {

@@ -1,5 +1,5 @@
-// LoopControlTest.cpp: scripts end the frame loop with quit_main_loop and ask for the engine's
-// verbose log lines; finalizers at shut-down; setting up a missing Lua state is fatal.
+// LoopControlTest.cpp: scripts end the frame loop with quit_main_loop (also from splash and load) and
+// ask for the engine's verbose log lines; finalizers at shut-down; setting up a missing Lua state is fatal.
 #include "e2e/support/EngineRunner.h"
 
 #include <gmock/gmock.h>
@@ -42,6 +42,42 @@ TEST(LoopControl, QuitMainLoopEndsTheLoopAfterTheCurrentFrameAndQuitRuns) {
         RunResult r = game.run();
         ASSERT_TRUE(r.exited_with(0)) << r.describe();
         EXPECT_EQ(r.out, c.expected_out) << r.describe();
+    }
+}
+
+TEST(LoopControl, QuitMainLoopInSplashOrLoadEndsTheGameAfterItsFirstFrame) {
+    struct Case {
+        const char* asked_in;
+        bool windowed;
+        const char* expected_out;
+    };
+    const Case cases[] = {
+        {"load", false, "load\nupdate\nquit\n"},
+        {"splash", true, "splash\nload\nupdate\nquit\n"},
+    };
+    for (const Case& c : cases) {
+        GameFixture game;
+        if (c.windowed) {
+            game.windowed();
+        }
+        game.file("scripts/main.lua", std::string("local asked_in = '") + c.asked_in + "'\n" + R"(
+            local function step(name, app)
+                print(name)
+                if name == asked_in then app:quit_main_loop() end
+            end
+            function zari.splash(app) step("splash", app) end
+            function zari.load(app) step("load", app) end
+            local frames = 0
+            function zari.update()
+                frames = frames + 1
+                if frames == 1 then print("update") end
+                if frames == 100 then print("the quit was lost") os.exit(1) end
+            end
+            function zari.quit() print("quit") end
+        )");
+        RunResult r = game.run();
+        EXPECT_TRUE(r.exited_with(0)) << c.asked_in << ": " << r.describe();
+        EXPECT_EQ(r.out, c.expected_out) << c.asked_in;
     }
 }
 

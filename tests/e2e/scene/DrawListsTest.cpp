@@ -1,7 +1,7 @@
 // DrawListsTest.cpp: the application's draw lists and a maze's mobs list in a running engine: drawn and
 // checked on a screenshot (list rectangles and cells, separate lists, elements hidden again, maze walls
 // of higher layers drawn over a mob), and clicked in a real window (a callback that destroys the scene
-// under the click, then a callback that fails).
+// under the click, then a callback that fails; an element placed in pixels).
 #include "e2e/support/EngineRunner.h"
 #include "e2e/support/VirtualDisplay.h"
 
@@ -121,6 +121,47 @@ TEST(DrawLists, ClicksSurviveACallbackReplacingTheSceneAndAFailingCallbackIsFata
     EXPECT_THAT(r.out, testing::StartsWith("scene replaced\nabsolute\t1\nabsolute\t2\n"));
     EXPECT_THAT(r.out, testing::HasSubstr("DrawListElement click callback failed: "));
     EXPECT_THAT(r.out, testing::HasSubstr("the second click fails"));
+}
+
+TEST(DrawLists, PixelPositionedElementsTakeRealClicksOnTheirPixels) {
+    if (!e2e::have_program("Xvfb") || !e2e::have_program("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    }
+    e2e::VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+
+    GameFixture game;
+    game.windowed();
+    game.file("scripts/main.lua", R"(
+        local frames = 0
+        function zari.load(app)
+            local absolute = app:get_absolute_draw_list()
+            absolute:set_rect(0, 0, 320, 240)
+            absolute:set_size(32)
+            absolute:set_draw_location_mode(absolute.PIXEL_BASED)
+            -- At y 100, x 200 in pixels, twice a 32-pixel cell: it covers 200 < x < 264, 100 < y < 164.
+            element = zari_cpp.DrawListElement(absolute, 65, 100, 200, 0, 15)
+            element:set_size_ratio(2)
+            element:set_click_callback(function(value) print("clicked", value) return true end, "element")
+            element:show()
+            zari_cpp.SetWindowTitle("tarnwick-pixel-list-test")
+        end
+        function zari.mousereleased(x, y)
+            print("missed", x, y)
+            zari.app:quit_main_loop()
+        end
+        function zari.update()
+            frames = frames + 1
+            if frames == 2000 then print("no input arrived") zari.app:quit_main_loop() end
+        end
+    )");
+    auto [r, xdotool_status] =
+        e2e::run_with_pointer(game, display, "tarnwick-pixel-list-test",
+                              "mousemove --window %1 250 150 sleep 0.3 click 1 sleep 0.3"
+                              " mousemove --window %1 190 150 sleep 0.3 click 1");
+    EXPECT_EQ(xdotool_status, 0);
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_EQ(r.out, "clicked\telement\nmissed\t190\t150\n");
 }
 
 }  // namespace

@@ -111,18 +111,19 @@ TEST(MazeGame, HexagonalLayoutShiftsOddColumnsHalfALineDown) {
     EXPECT_EQ(shot.at(2, 2), "205,0,0,255");  // column 0 in place
 }
 
-TEST(MazeGame, CellsOutsideTheLoadedMazeEndInCheckReport) {
+TEST(MazeGame, AnUncaughtCellOutsideTheLoadedMazeEndsTheGameWithCheckText) {
     GameFixture game;
     game.file("scripts/main.lua", R"(
         local maze = zari_cpp.PresentationMaze(40, 20)
         maze:load_current_maze({ {65, 66} })
         print(maze:get_glyph(0, 1))
-        maze:set_glyph(5, 1, 65, 1, 1, 1)
+        function zari.load() maze:set_glyph(5, 1, 65, 1, 1, 1) end
     )");
     RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(43)) << r.describe();
-    EXPECT_THAT(r.out, HasSubstr("66\nLine out of range - actual=5 max=0\n"));
-    EXPECT_THAT(r.out, HasSubstr("PresentationMaze::check"));
+    EXPECT_THAT(r.out, testing::StartsWith("66\n"));
+    EXPECT_THAT(r.out, testing::MatchesRegex("(.|\n)*main.lua:5: set_glyph: Line out of range - actual=5 max=0\n"
+                                             "stack traceback:(.|\n)* in load\\(\\)\n"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SoundGameTest.cpp: games that play sound through zari.sound.manager, measured in the output of SDL's
-// disk audio driver.
+// disk audio driver, and a game started where the sound card cannot be opened.
 #include "e2e/support/EngineRunner.h"
 #include "sound/AudioOutput.h"
 
@@ -76,6 +76,21 @@ TEST(SoundGame, GamesWithoutWindowHaveNoSoundTable) {
     RunResult r = game.run();
     ASSERT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out, "nil\tnil\tnil\n");
+}
+
+TEST(SoundGame, WithoutASoundDeviceOnlyTheEnginesOwnLineIsWritten) {
+    GameFixture game;
+    game.file("scripts/main.lua", "print('booted') os.exit(0)");
+    e2e::RunOptions options;
+    options.env = {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:97"}};  // a sound card no machine has
+    RunResult r = game.run(options);
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    if (r.err.find("Couldn't initialize SDL") != std::string::npos) {
+        GTEST_SKIP() << "SDL has no ALSA audio here: " << r.err;
+    }
+    EXPECT_EQ(r.out, "booted\n");
+    EXPECT_THAT(r.err, testing::Not(HasSubstr("ALSA lib"))) << r.err;
+    EXPECT_THAT(r.err, testing::MatchesRegex("[^\n]*Couldn't open audio: [^\n]*\n\n?")) << r.err;
 }
 
 }  // namespace

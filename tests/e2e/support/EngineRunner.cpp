@@ -235,6 +235,9 @@ RunResult GameFixture::run(const RunOptions& options) const {
                 ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
                 if (n > 0) {
                     sinks[i]->append(buffer, static_cast<size_t>(n));
+                    if (i == 0 && options.on_output) {
+                        options.on_output(result.out, pid);
+                    }
                 } else {
                     fds[i].fd = -1;
                     --open_pipes;

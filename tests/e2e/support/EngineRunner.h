@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct RunOptions {
     std::string stdin_text;                     // written to standard input, which is then closed
     bool keep_stdin_open = false;               // leave standard input open until the process ends
     std::chrono::milliseconds time_limit{30000};
+    // Called on the runner's thread whenever more standard output has arrived, with all of it so far
+    // and the engine's process id, while the engine may still run: for tests that act on what it said.
+    std::function<void(const std::string& out, int pid)> on_output;
 };
 
 class GameFixture {

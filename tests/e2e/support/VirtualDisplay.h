@@ -67,14 +67,16 @@ private:
 
 // Run options for a game on the display: the x11 video driver and, since on a real display SDL talks to
 // the session bus and libdbus keeps a buffer it never frees, a leak-check suppression for that library
-// in sanitizer builds (nothing of the engine's own is suppressed).
+// in sanitizer builds (nothing of the engine's own is suppressed). A fatal report shows no message box:
+// where X fonts are installed the box would render and wait for a click that never comes.
 inline RunOptions real_window_options(const VirtualDisplay& display, const GameFixture& game) {
     const std::filesystem::path suppressions = game.root() / "lsan.supp";
     std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     RunOptions options;
     options.env = {{"DISPLAY", display.name()},
                    {"SDL_VIDEODRIVER", "x11"},
-                   {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}};
+                   {"LSAN_OPTIONS", "suppressions=" + suppressions.string()},
+                   {"TARNWICK_NO_MESSAGE_BOX", "1"}};
     options.time_limit = std::chrono::seconds(40);
     return options;
 }

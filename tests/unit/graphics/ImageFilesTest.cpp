@@ -1,6 +1,7 @@
 // ImageFilesTest.cpp: PNG round trips, PNGs of other colour types read as RGBA, the extension rules,
 // missing files, and the PNG writer's refusals.
 #include "graphics/ImageFiles.h"
+#include "services/Sanitizers.h"
 #include "unit/graphics/ImageFixtures.h"
 
 #include <gmock/gmock.h>
@@ -170,7 +171,7 @@ void load_with_room(const std::string& file, std::size_t room) {
 }
 
 TEST(PngFiles, ALargeImageNeedsRoomForOneCopyAndRunningOutIsTheFatalReport) {
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
 #else
     // 8192 x 8192 one-bit grey pixels: a few kilobytes of file, 256 MB as RGBA.

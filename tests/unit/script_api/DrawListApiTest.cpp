@@ -107,23 +107,38 @@ protected:
 };
 
 TEST_F(DrawListScripts, HitTestIsStrictOnEveryEdge) {
-    // Cell size 32, element at line 1, column 3: inside is 96 < x < 128 and 32 < y < 64.
-    ASSERT_EQ(run(R"(
-        e = zari_cpp.DrawListElement(list, 65, 1, 3, 0, 15)
-        e:set_click_callback(function(a, b) count(a .. b) return true end, 'x', 'y')
-        e:show()
-    )"), "");
     struct Point {
         int x, y;
         bool hit;
     };
-    const Point points[] = {{96, 40, false}, {97, 40, true}, {127, 40, true}, {128, 40, false},
-                            {100, 32, false}, {100, 33, true}, {100, 63, true}, {100, 64, false}};
-    int expected = 0;
-    for (const Point& p : points) {
-        click(p.x, p.y);
-        expected += p.hit ? 1 : 0;
-        EXPECT_EQ(eval("calls.xy"), expected == 0 ? "nil" : std::to_string(expected)) << p.x << ", " << p.y;
+    struct Layout {
+        const char* what;
+        const char* element;
+        std::vector<Point> points;
+    };
+    const Layout layouts[] = {
+        {"cell size 32, element at line 1, column 3: inside is 96 < x < 128 and 32 < y < 64",
+         "e = zari_cpp.DrawListElement(list, 65, 1, 3, 0, 15)",
+         {{96, 40, false}, {97, 40, true}, {127, 40, true}, {128, 40, false},
+          {100, 32, false}, {100, 33, true}, {100, 63, true}, {100, 64, false}}},
+        {"pixel positions, element at y 40, x 100, half of a 32-pixel cell: inside is 100 < x < 116, 40 < y < 56",
+         "list:set_draw_location_mode(list.PIXEL_BASED) "
+         "e = zari_cpp.DrawListElement(list, 65, 40, 100, 0, 15) e:set_size_ratio(0.5)",
+         {{100, 45, false}, {101, 45, true}, {115, 45, true}, {116, 45, false},
+          {105, 40, false}, {105, 41, true}, {105, 55, true}, {105, 56, false}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        ASSERT_EQ(run(std::string("if e then e:hide() end calls = {} ") + layout.element + R"(
+            e:set_click_callback(function(a, b) count(a .. b) return true end, 'x', 'y')
+            e:show()
+        )"), "");
+        int expected = 0;
+        for (const Point& p : layout.points) {
+            click(p.x, p.y);
+            expected += p.hit ? 1 : 0;
+            EXPECT_EQ(eval("calls.xy"), expected == 0 ? "nil" : std::to_string(expected)) << p.x << ", " << p.y;
+        }
     }
 }
 

@@ -62,6 +62,7 @@ TEST_F(MazeScripts, LoadsTheTableFormat) {
         const char* what;
         const char* table;
         int width, height;
+        const char* previous = "{}";  // loaded into the same maze first
     };
     const Case cases[] = {
         {"ragged rows: the last one read decides the width",
@@ -71,9 +72,13 @@ TEST_F(MazeScripts, LoadsTheTableFormat) {
         {"an empty table", "{}", 0, 0},
         {"a row that is not a table ends the maze", "{ {65, 66}, {67}, 'row', {1, 2, 3} }", 1, 2},
         {"an empty row", "{ {65}, {} }", 0, 2},
+        {"a reload whose first row is not a table", "{ 'row', {65} }", 0, 0, "{ {65, 66, 67} }"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(run(std::string("maze = Maze(40, 20) maze:load_current_maze(") + c.table + ")"), "") << c.what;
+        ASSERT_EQ(run(std::string("maze = Maze(40, 20) maze:load_current_maze(") + c.previous +
+                      ") maze:load_current_maze(" + c.table + ")"),
+                  "")
+            << c.what;
         EXPECT_EQ(number("maze:width()"), c.width) << c.what;
         EXPECT_EQ(number("maze:height()"), c.height) << c.what;
     }
@@ -128,7 +133,8 @@ TEST_F(MazeScripts, MapTransformHonoursMetamethodsAndRaisesTheirErrors) {
     EXPECT_EQ(number("maze:get_glyph(0, 1)"), 46);
     EXPECT_EQ(maze().pass_mask(0, 0), 0x8673 & 0xdc29 & 0xce61);
 
-    EXPECT_NE(run("zari_cpp.map_transform(maze, { [46] = 'wood' }, {}, tiles)").find("attempt to index"),
+    EXPECT_NE(run("zari_cpp.map_transform(maze, { [46] = 'wood' }, {}, tiles)")
+                  .find("bad argument #4 to 'map_transform' (wall kind 'wood' has no tile set: tile_sets['wood'] is nil)"),
               std::string::npos);
     EXPECT_EQ(run("zari_cpp.map_transform(maze, setmetatable({}, { __index = function() error({code = 7}) end }), {}, {})"),
               "table");  // the script's own error value comes out unchanged

@@ -1,5 +1,5 @@
-// DiagnosticsTest.cpp: the fatal message cut, exit statuses of fatal reports, the log line, and the
-// scripts' interval timer and message line beside it.
+// DiagnosticsTest.cpp: the fatal message cut, exit statuses of fatal reports, the message box's text and
+// the variable that leaves it out, the log line, and the scripts' interval timer and message line.
 #include "app/core/Diagnostics.h"
 #include "services/ScriptDiagnostics.h"
 
@@ -7,12 +7,13 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace {
 
-std::string format(const char* fmt, ...) {
+__attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
     std::va_list args;
     va_start(args, fmt);
     std::string text = tw::format_fatal_message(fmt, args);
@@ -43,6 +44,25 @@ TEST(FatalReportDeathTest, FromAnotherThreadOnlyWritesAndExits) {
             worker.join();
         },
         testing::ExitedWithCode(43), "");
+}
+
+TEST(FatalReport, TheBoxShowsTabsAsSpacesAndTheEnvironmentCanLeaveItOut) {
+    EXPECT_EQ(tw::message_box_text("main.lua:3: broke\nstack traceback:\n\t[C]: in function 'error'\n\t\tx"),
+              "main.lua:3: broke\nstack traceback:\n    [C]: in function 'error'\n        x");
+    struct Case {
+        const char* value;  // null: not set
+        bool box;
+    };
+    const Case cases[] = {{nullptr, true}, {"", true}, {"0", true}, {"1", false}, {"yes", false}};
+    for (const Case& c : cases) {
+        if (c.value != nullptr) {
+            setenv(tw::no_message_box_variable, c.value, 1);
+        } else {
+            unsetenv(tw::no_message_box_variable);
+        }
+        EXPECT_EQ(tw::message_box_wanted(), c.box) << (c.value != nullptr ? c.value : "not set");
+    }
+    unsetenv(tw::no_message_box_variable);
 }
 
 TEST(IntervalTimer, PrintingIsOffUntilEnabledAndDoesNotMoveTheReference) {
