@@ -7,6 +7,9 @@
 // part another index names. An element of one glyph, the common case, needs no order and no allocation:
 // drawing it reads the element alone, which keeps a list of thousands cheap to walk every frame.
 //
+// Drawing and the span the hit test covers are virtual, so a DrawListText (a whole string as one
+// element) takes its place in the same lists, layer order and hit test.
+//
 // An element is hidden (in no list's drawing order) or shown (in exactly one entry of its list's).
 // Its list may die first: the list detaches it, and from then on the element has no list, so show
 // does nothing and the getters answer as for an element without one.

@@ -29,9 +29,13 @@
 
 namespace {
 
-// The value at idx of L, copied into the host's state as the global `name` (nothing when it is nil).
+// L's global `name`, read raw (no script code runs), copied into the host's state as the global of
+// the same name (nothing when it is nil).
 void copy_global(lua_State* L, const char* name, LuaMain& host) {
-    lua_getglobal(L, name);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
     std::unique_ptr<LuaValueCopy> value = lua_isnil(L, -1) ? nullptr : tw::copy_from_lua(L);
     lua_pop(L, 1);
     if (value) {

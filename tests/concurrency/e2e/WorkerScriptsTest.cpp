@@ -37,17 +37,23 @@ function zari.waiter(inbox, outbox)
 end
 )";
 
-// Runs a game whose first update runs the body and ends the game.
-RunResult run_game(const std::string& body) {
+// Runs a game with the worker scripts (and a broken one) and this main.lua; APP is the application.
+RunResult run_game(const std::string& main_script) {
     GameFixture game;
     game.keeping_app("APP");
     game.file("scripts/worker.lua", worker_script);
-    game.file("scripts/main.lua", "function zari.update()\n" + body + "\nAPP:quit_main_loop()\nend\n");
+    game.file("scripts/broken.lua", "function zari.f( end");
+    game.file("scripts/main.lua", main_script);
     return game.run();
 }
 
+// A main.lua whose first update runs the body and ends the game.
+std::string first_update(const std::string& body) {
+    return "function zari.update()" + body + "\nAPP:quit_main_loop()\nend\n";
+}
+
 TEST(WorkerScripts, ResultsComeBackInOrderThenTheReturnValue) {
-    RunResult r = run_game(R"(
+    RunResult r = run_game(first_update(R"(
         local worker = zari_cpp.start_worker("scripts/worker.lua", "doubler", {name = "twice", factor = 2, list = {1, 2, 3}})
         print(worker:receive())
         for i = 1, 3 do worker:send(i * 10) end
@@ -55,7 +61,7 @@ TEST(WorkerScripts, ResultsComeBackInOrderThenTheReturnValue) {
         print(worker:receive(0))
         worker:stop()
         print(worker:receive(), worker:receive(0))
-        worker:stop()  -- stopping twice is harmless)");
+        worker:stop()  -- stopping twice is harmless)"));
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out,
               "ready twice 3\n"
@@ -65,10 +71,7 @@ TEST(WorkerScripts, ResultsComeBackInOrderThenTheReturnValue) {
 }
 
 TEST(WorkerScripts, AnErrorInAWorkerIsRaisedByReceiveAndTheGameGoesOn) {
-    GameFixture game;
-    game.keeping_app("APP");
-    game.file("scripts/worker.lua", worker_script);
-    game.file("scripts/main.lua", R"(
+    RunResult r = run_game(R"(
         local worker, frame = nil, 0
         function zari.update()
             frame = frame + 1
@@ -86,7 +89,6 @@ TEST(WorkerScripts, AnErrorInAWorkerIsRaisedByReceiveAndTheGameGoesOn) {
             end
         end
     )");
-    RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out,
               "about to fail\n"
@@ -96,10 +98,7 @@ TEST(WorkerScripts, AnErrorInAWorkerIsRaisedByReceiveAndTheGameGoesOn) {
 }
 
 TEST(WorkerScripts, AWorkerStillRunningAtQuitIsStoppedAndJoined) {
-    GameFixture game;
-    game.keeping_app("APP");
-    game.file("scripts/worker.lua", worker_script);
-    game.file("scripts/main.lua", R"(
+    RunResult r = run_game(R"(
         function zari.update()
             waiting = zari_cpp.start_worker("scripts/worker.lua", "waiter")
             forgotten = zari_cpp.start_worker("scripts/worker.lua", "doubler", {name = "x", factor = 1, list = {}})
@@ -107,18 +106,12 @@ TEST(WorkerScripts, AWorkerStillRunningAtQuitIsStoppedAndJoined) {
         end
         function zari.quit() print("quit") end
     )");
-    RunResult r = game.run();
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
     EXPECT_EQ(r.out, "quit\nworker saw\tthe stop message\n");
 }
 
 TEST(WorkerScripts, StartWorkerReportsItsMistakesAsErrors) {
-    GameFixture game;
-    game.keeping_app("APP");
-    game.file("scripts/worker.lua", worker_script);
-    game.file("scripts/broken.lua", "function zari.f( end");
-    game.file("scripts/main.lua", R"(
-        function zari.update()
+    RunResult r = run_game(first_update(R"(
             local looped = {}
             looped.self = looped
             for _, call in ipairs({
@@ -130,18 +123,14 @@ TEST(WorkerScripts, StartWorkerReportsItsMistakesAsErrors) {
             }) do
                 local ok, message = pcall(call)
                 print(ok, message:gsub("\n.*", ""):match("scripts/main%.lua:.*"))
-            end
-            APP:quit_main_loop()
-        end
-    )");
-    RunResult r = game.run();
+            end)"));
     EXPECT_TRUE(r.exited_with(0)) << r.describe();
-    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:6: cannot run scripts/missing.lua: cannot open "));
-    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:7: cannot run scripts/broken.lua: "));
-    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:8: scripts/worker.lua has no function no_such_function "
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:5: cannot run scripts/missing.lua: cannot open "));
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:6: cannot run scripts/broken.lua: "));
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:7: scripts/worker.lua has no function no_such_function "
                                  "(in zari or as a global)\n"));
-    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:9: "));
-    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:10: bad argument #2 to 'start_worker' (string expected, "
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:8: "));
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:9: bad argument #2 to 'start_worker' (string expected, "
                                  "got no value)\n"));
 }
 
