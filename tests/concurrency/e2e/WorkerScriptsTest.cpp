@@ -120,6 +120,8 @@ TEST(WorkerScripts, StartWorkerReportsItsMistakesAsErrors) {
                 function() zari_cpp.start_worker("scripts/worker.lua", "no_such_function") end,
                 function() zari_cpp.start_worker("scripts/worker.lua", "doubler", looped) end,
                 function() zari_cpp.start_worker("scripts/worker.lua") end,
+                function() zari_cpp.start_worker("scripts/worker.lua", "waiter"):send(looped) end,
+                function() zari_cpp.start_worker("scripts/worker.lua", "waiter"):receive("soon") end,
             }) do
                 local ok, message = pcall(call)
                 print(ok, message:gsub("\n.*", ""):match("scripts/main%.lua:.*"))
@@ -132,6 +134,9 @@ TEST(WorkerScripts, StartWorkerReportsItsMistakesAsErrors) {
     EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:8: "));
     EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:9: bad argument #2 to 'start_worker' (string expected, "
                                  "got no value)\n"));
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:10: cannot send a table that contains itself\n"));
+    EXPECT_THAT(r.out, HasSubstr("false\tscripts/main.lua:11: bad argument #1 to 'receive' (number expected, got "
+                                 "string)\n"));
 }
 
 }  // namespace

@@ -145,6 +145,26 @@ TEST_F(UiLibraries, FullColoursTakeAnSdlColorOrAPlainTable) {
     }
 }
 
+TEST_F(UiLibraries, WrappedTextAndTextWidthFromScripts) {
+    ASSERT_TRUE(screen.ok());
+    screen.load_test_glyphs(0);
+    bind::push_ref<MyGraphics>(L, &screen.graphics());
+    lua_setglobal(L, "g");
+    EXPECT_EQ(run("g:go_to(1, 2) return zari_cpp.print_wrapped(g, 'ab cd', 2, 'right'), g:get_line(), g:get_column()"),
+              "2 3 2");
+    EXPECT_EQ(run("return zari_cpp.print_wrapped(g, nil, 3, 'center'), zari_cpp.text_width('h\\195\\169!')"), "0 3");
+    const std::pair<const char*, const char*> misuse[] = {
+        {"zari_cpp.print_wrapped(g, 'x', 0)", "bad argument #3 to 'print_wrapped' (width: number of cells from 1 expected, got 0)"},
+        {"zari_cpp.print_wrapped(g, 'x', 3, 'middle')", "bad argument #4 to 'print_wrapped' (invalid option 'middle')"},
+        {"zari_cpp.print_wrapped(g, {}, 3)", "bad argument #2 to 'print_wrapped' (string expected, got table)"},
+        {"zari_cpp.print_wrapped(nil, 'x', 3)", "bad argument #1 to 'print_wrapped' (nil passed to reference)"},
+        {"zari_cpp.text_width(nil)", "bad argument #1 to 'text_width' (string expected, got nil)"},
+    };
+    for (const auto& [code, message] : misuse) {
+        EXPECT_EQ(run(code), std::string("error: test:1: ") + message) << code;
+    }
+}
+
 // SDL's virtual joystick, attached for one test.
 class Joysticks : public UiLibraries {
 protected:
