@@ -1,7 +1,7 @@
 // CopyNodePool.cpp: per-thread lists of free node blocks, and the shared list of batches between them.
 #include "concurrency/CopyNodePool.h"
 
-#include "services/Sanitizers.h"
+#include "app/core/Sanitizers.h"
 
 #include <mutex>
 #include <new>

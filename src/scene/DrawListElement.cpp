@@ -140,27 +140,32 @@ void DrawListElement::set_click_callback(tw::ScriptValue callback, tw::ScriptVal
     }
 }
 
-void DrawListElement::render(MyGraphics& graphics, float line_offset, float column_offset) const {
+void DrawListElement::set_background_mode(MyGraphics& graphics) const {
     if (bg_transparent_) {
         graphics.set_bg_transparent();
     } else {
         graphics.set_bg_opaque();
     }
-    const SDL_Color fg = tw::unpack_colour(fg_colour_);
-    const SDL_Color bg = tw::unpack_colour(bg_colour_);
+}
+
+void DrawListElement::print_glyph(MyGraphics& graphics, int glyph, float line, float column) const {
+    if (dim_) {
+        graphics.dim_on();
+    }
+    graphics.print_block_at(tw::unpack_colour(fg_colour_), tw::unpack_colour(bg_colour_), glyph, width_, height_, line,
+                            column, angle_, size_ratio_);
+    if (dim_) {
+        graphics.dim_off();
+    }
+}
+
+void DrawListElement::render(MyGraphics& graphics, float line_offset, float column_offset) const {
+    set_background_mode(graphics);
     const float line = line_ - line_offset;
     const float column = column_ - column_offset;
     auto print = [&](const GlyphPart& p) {
-        if (!p.visible) {
-            return;
-        }
-        if (dim_) {
-            graphics.dim_on();
-        }
-        graphics.print_block_at(fg, bg, p.glyph, width_, height_, line + p.line_offset, column + p.column_offset,
-                                angle_, size_ratio_);
-        if (dim_) {
-            graphics.dim_off();
+        if (p.visible) {
+            print_glyph(graphics, p.glyph, line + p.line_offset, column + p.column_offset);
         }
     };
     if (part_order_.empty()) {
@@ -172,7 +177,7 @@ void DrawListElement::render(MyGraphics& graphics, float line_offset, float colu
 }
 
 bool DrawListElement::contains(double row, double column, double cell_extent) const {
-    return column > column_ && row > line_ && column < column_ + width_ * cell_extent * size_ratio_ &&
+    return column > column_ && row > line_ && column < column_ + column_span() * cell_extent &&
            row < line_ + height_ * cell_extent * size_ratio_;
 }
 

@@ -7,6 +7,9 @@
 // part another index names. An element of one glyph, the common case, needs no order and no allocation:
 // drawing it reads the element alone, which keeps a list of thousands cheap to walk every frame.
 //
+// Drawing and the span the hit test covers are virtual, so a DrawListText (a whole string as one
+// element) takes its place in the same lists, layer order and hit test.
+//
 // An element is hidden (in no list's drawing order) or shown (in exactly one entry of its list's).
 // Its list may die first: the list detaches it, and from then on the element has no list, so show
 // does nothing and the getters answer as for an element without one.
@@ -37,7 +40,7 @@ public:
 
     // The element starts hidden. fg_colour is the colour record of the script's simple colour.
     DrawListElement(DrawList* list, int glyph, float line, float column, int layer, SDL_Color fg_colour);
-    ~DrawListElement();
+    virtual ~DrawListElement();
     DrawListElement(const DrawListElement&) = delete;
     DrawListElement& operator=(const DrawListElement&) = delete;
 
@@ -98,16 +101,24 @@ public:
 
     // Draws the visible parts through the graphics context, the element's position moved back by the
     // offsets (the caller has set the viewport).
-    void render(MyGraphics& graphics, float line_offset, float column_offset) const;
+    virtual void render(MyGraphics& graphics, float line_offset, float column_offset) const;
     // Whether (row, column), in the list's position units, lies strictly inside the element; a cell
     // spans cell_extent units (1 in cell coordinates, the cell size in pixel coordinates).
     bool contains(double row, double column, double cell_extent) const;
+    // The columns the element covers from its column on: its width times its size ratio.
+    virtual double column_span() const { return width_ * size_ratio_; }
     // Records the button state; on a change from down to up runs the callback, sets consumed to the
     // truth of its result and returns true. The callback may destroy the element (or its list):
     // nothing of either is touched after the call.
     bool click(bool down, bool& consumed);
 
     std::uint64_t serial() const { return serial_; }
+
+protected:
+    // Prints one glyph of the element at a position already moved back by the offsets, with the
+    // element's colours, size, angle and dim; the caller has set the background mode.
+    void print_glyph(MyGraphics& graphics, int glyph, float line, float column) const;
+    void set_background_mode(MyGraphics& graphics) const;
 
 private:
     friend class DrawList;

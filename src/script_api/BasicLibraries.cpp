@@ -1,13 +1,16 @@
 // BasicLibraries.cpp: what every engine-prepared Lua state gets: the zari_cpp namespace and the
-// constants in zari (version, platform, palette, key modifiers, subsystem and renderer flags).
+// constants in zari (version, platform, palette, key modifiers and codes, window event ids,
+// subsystem and renderer flags).
 #include "app/core/Diagnostics.h"
 #include "app/game/GameApplication.h"
 #include "app/game/GameWindow.h"
 #include "app/host/LuaMain.h"
 #include "app/host/ScriptValueBinding.h"
+#include "concurrency/LuaStateQueue.h"
+#include "concurrency/Worker.h"
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics_render.h"
-#include "concurrency/LuaStateQueue.h"
+#include "graphics/TextPrinting.h"
 #include "script_api/ConcurrencyApi.h"
 #include "script_api/GameConveniences.h"
 #include "script_api/MazeApi.h"
@@ -15,6 +18,7 @@
 #include "script_api/PathGridApi.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/UtilityFunctions.h"
+#include "script_api/WorkerApi.h"
 #include "script_api/binding/Binding.h"
 #include "services/Digests.h"
 #include "services/Paths.h"
@@ -49,12 +53,18 @@ constexpr NamedNumber renderer_flags[] = {
     {"SDL_RENDERER_TARGETTEXTURE", 8},
 };
 
-void push_colour_fields(lua_State* L, SDL_Color c) {
+// One colour in every form scripts give one: r, g, b, a; packed (r in the low byte); sdl, an
+// SDL_Color that refers to the engine's own constant record (assigning its parts is an error).
+void push_colour_forms(lua_State* L, const SDL_Color& c) {
     const std::pair<const char*, int> fields[] = {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
     for (const auto& [name, value] : fields) {
         lua_pushnumber(L, value);
         lua_setfield(L, -2, name);
     }
+    lua_pushnumber(L, static_cast<lua_Number>(tw::pack_colour(c)));
+    lua_setfield(L, -2, "packed");
+    bind::push_ref(L, &c);
+    lua_setfield(L, -2, "sdl");
 }
 
 // zari.colour (also zari.color): the palette by name, copied when the table is built.
@@ -62,16 +72,16 @@ void push_colour_table(lua_State* L) {
     lua_createtable(L, 0, tw::simple_colour_count + 1);
     for (int i = 0; i < tw::simple_colour_count; ++i) {
         const tw::NamedColour& entry = tw::palette[static_cast<std::size_t>(i)];
-        lua_createtable(L, 0, 6);
-        push_colour_fields(L, entry.colour);
+        lua_createtable(L, 0, 8);
+        push_colour_forms(L, entry.colour);
         lua_pushnumber(L, i);
         lua_setfield(L, -2, "simple_colour");
         lua_pushnumber(L, i);
         lua_setfield(L, -2, "simple_color");
         lua_setfield(L, -2, std::string(entry.name).c_str());
     }
-    lua_createtable(L, 0, 4);
-    push_colour_fields(L, tw::hot_pink_means_transparent);
+    lua_createtable(L, 0, 6);
+    push_colour_forms(L, tw::hot_pink_means_transparent);
     lua_setfield(L, -2, "hot_pink_means_transparent");
 }
 
@@ -187,6 +197,7 @@ void register_functions(bind::Namespace& ns) {
       .function("utf8_byte",                           &lua_utf8_byte)
       .function("utf8_char",                           &lua_utf8_char)
       .function("table_from_utf8_string",              &lua_table_from_utf8_string)
+      .function("text_width",                          [](std::string_view text) { return text_width(text); })
       .function("SDL_GetTicks",                        &SDL_GetTicks)
       .function("SDL_GetRevision",                     &SDL_GetRevision)
       .function("SDL_GetRevisionNumber",               &revision_number)
@@ -294,12 +305,20 @@ void register_classes(bind::Namespace& ns) {
         .refuse_while_in_use(+[](const LuaMain& host) { return host.in_use_by_thread(); })
         .end_class();
     register_lua_thread(ns);
+    register_worker(ns);
     ns.begin_class<GameApplication>("GameApplication")
         .function("SetRenderer",      &GameApplication::SetRenderer)
         .function("get_SDL_renderer", &GameApplication::get_SDL_renderer)
         .function("return_copyright", &GameApplication::return_copyright)
         .end_class()
       .begin_class<SDL_Window>("SDL_Window")
+        .end_class()
+      .begin_class<SDL_Color>("SDL_Color")
+        .constructor<>()
+        .property("r", &SDL_Color::r)
+        .property("g", &SDL_Color::g)
+        .property("b", &SDL_Color::b)
+        .property("a", &SDL_Color::a)
         .end_class()
       .begin_class<SDL_Renderer>("SDL_Renderer")
         .end_class();
@@ -328,10 +347,13 @@ void set_zari_values(LuaMain* lua_main) {
 
     lua_pushnumber(L, tw::function_absent);
     lua_setfield(L, -2, "LUA_FUNCTION_NOT_CALLED");
+    lua_pushstring(L, Worker::stop_message);
+    lua_setfield(L, -2, "WORKER_STOP");
     set_number_table(L, "SDL_Keymod", key_modifiers);
     set_number_table(L, "SDL_SubSystems", subsystems);
     set_number_table(L, "SDL_RendererFlags", renderer_flags);
     tw::set_key_code_table(L);
+    tw::set_window_event_table(L);
     lua_pop(L, 1);
 }
 

@@ -1,6 +1,7 @@
-// DrawListApi.cpp: registration of draw lists, their elements, maze cell lists and animated elements,
-// the wrappers that check arguments the binding cannot (palette numbers, part indexes, nil lists and
-// graphics contexts, glyph tables), and the handles of lists that live inside other objects.
+// DrawListApi.cpp: registration of draw lists, their elements (glyph sprites and text), maze cell
+// lists and animated elements, the wrappers that check arguments the binding cannot (palette numbers,
+// part indexes, nil lists and graphics contexts, glyph tables), and the handles of lists that live
+// inside other objects.
 #include "script_api/DrawListApi.h"
 
 #include "app/game/GameApplication.h"
@@ -8,6 +9,7 @@
 #include "graphics/Colour.h"
 #include "graphics/MyGraphics.h"
 #include "scene/DrawList.h"
+#include "scene/DrawListText.h"
 #include "scene/MazeDrawList.h"
 #include "scene/MazeDrawListAnimatedElement.h"
 #include "script_api/SimpleColourArgument.h"
@@ -130,6 +132,20 @@ int new_draw_list_element(lua_State* L) {
     const int layer = bind::check_integer(L, 5);
     const SDL_Color colour = tw::simple_colour(tw::check_simple_colour(L, 6));
     return push_new<DrawListElement>(L, &list, glyph, line, column, layer, colour);
+}
+
+// DrawListText(list, text, line, column, layer, colour number)
+int new_draw_list_text(lua_State* L) {
+    lua_remove(L, 1);
+    DrawList& list = object_arg<DrawList>(L, 1, "DrawList");
+    remember_handle_owner(L, 1, &list);
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 2, &length);
+    const float line = float_arg(L, 3);
+    const float column = float_arg(L, 4);
+    const int layer = bind::check_integer(L, 5);
+    const SDL_Color colour = tw::simple_colour(tw::check_simple_colour(L, 6));
+    return push_new<DrawListText>(L, &list, std::string_view(text, length), line, column, layer, colour);
 }
 
 // set_draw_list(list or nil, line, column, skip_click)
@@ -318,6 +334,11 @@ void register_draw_list_classes(bind::Namespace& ns) {
             .function("get_draw_list",              &get_draw_list)
             .function("set_angle",                  &DrawListElement::set_angle)
             .function("get_angle",                  &DrawListElement::get_angle)
+            .end_class()
+        .derive_class<DrawListText, DrawListElement>("DrawListText")
+            .constructor_function(&new_draw_list_text)
+            .function("set_text", &DrawListText::set_text)
+            .function("get_text", &DrawListText::get_text)
             .end_class()
         .begin_class<MazeDrawList>("MazeDrawList")
             .function("check_integrity", &MazeDrawList::check_integrity)

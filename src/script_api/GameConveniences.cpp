@@ -1,14 +1,14 @@
 // GameConveniences.cpp: the key-code table and the colour packer.
 #include "script_api/GameConveniences.h"
 
+#include "graphics/Colour.h"
+#include "script_api/ColourArgument.h"
 #include "script_api/NamedNumbers.h"
-#include "script_api/binding/errors.h"
 
 #include <SDL_keycode.h>
+#include <SDL_version.h>
+#include <SDL_video.h>
 #include <lua.hpp>
-
-#include <cmath>
-#include <cstdint>
 
 namespace tw {
 
@@ -44,38 +44,38 @@ constexpr NamedNumber key_codes[] = {
 
 #undef TW_KEY
 
-// One part of a colour: a whole number from 0 to 255, else an argument error naming the part.
-std::uint32_t colour_part(lua_State* L, int index, int arg, const char* part) {
-    const lua_Number value = lua_tonumber(L, index);
-    if (!lua_isnumber(L, index) || !(value >= 0 && value <= 255) || value != std::floor(value)) {
-        bind::errors::unexpected_value(L, arg, index, part, "number from 0 to 255");
-    }
-    return static_cast<std::uint32_t>(value);
-}
+#define TW_WINDOW_EVENT(name) NamedNumber { "SDL_WINDOWEVENT_" #name, static_cast<lua_Number>(SDL_WINDOWEVENT_##name) }
+
+constexpr NamedNumber window_events[] = {
+    TW_WINDOW_EVENT(NONE),         TW_WINDOW_EVENT(SHOWN),        TW_WINDOW_EVENT(HIDDEN),
+    TW_WINDOW_EVENT(EXPOSED),      TW_WINDOW_EVENT(MOVED),        TW_WINDOW_EVENT(RESIZED),
+    TW_WINDOW_EVENT(SIZE_CHANGED), TW_WINDOW_EVENT(MINIMIZED),    TW_WINDOW_EVENT(MAXIMIZED),
+    TW_WINDOW_EVENT(RESTORED),     TW_WINDOW_EVENT(ENTER),        TW_WINDOW_EVENT(LEAVE),
+    TW_WINDOW_EVENT(FOCUS_GAINED), TW_WINDOW_EVENT(FOCUS_LOST),   TW_WINDOW_EVENT(CLOSE),
+    TW_WINDOW_EVENT(TAKE_FOCUS),   TW_WINDOW_EVENT(HIT_TEST),
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    TW_WINDOW_EVENT(ICCPROF_CHANGED), TW_WINDOW_EVENT(DISPLAY_CHANGED),
+#endif
+};
+
+#undef TW_WINDOW_EVENT
 
 }  // namespace
 
 void set_key_code_table(lua_State* L) { set_number_table(L, "SDL_Keycode", key_codes); }
 
+void set_window_event_table(lua_State* L) { set_number_table(L, "SDL_WindowEventID", window_events); }
+
 int lua_pack_colour(lua_State* L) {
-    constexpr const char* parts[] = {"r", "g", "b", "a"};
-    std::uint32_t packed = 0;
+    SDL_Color colour{};
     if (lua_type(L, 1) == LUA_TNUMBER) {
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t part = i == 3 && lua_isnoneornil(L, 4) ? 255u : colour_part(L, i + 1, i + 1, parts[i]);
-            packed |= part << (8 * i);
-        }
+        colour = check_colour_parts(L, 1);
     } else {
         const int t = lua_type(L, 1);
         luaL_argcheck(L, t == LUA_TTABLE || t == LUA_TUSERDATA, 1, "number or colour with fields r, g, b expected");
-        for (int i = 0; i < 4; ++i) {
-            lua_getfield(L, 1, parts[i]);
-            const std::uint32_t part = i == 3 && lua_isnil(L, -1) ? 255u : colour_part(L, -1, 1, parts[i]);
-            lua_pop(L, 1);
-            packed |= part << (8 * i);
-        }
+        colour = colour_from_parts(L, 1);
     }
-    lua_pushnumber(L, static_cast<lua_Number>(packed));
+    lua_pushnumber(L, static_cast<lua_Number>(pack_colour(colour)));
     return 1;
 }
 

@@ -1,10 +1,12 @@
 // MainThreadLibraries.cpp: what only the main state gets, after boot and in both modes: SDL's error
 // functions, the developer console, control of the frame loop, the set-up of further Lua states,
-// the SDL event mirror, and in zari the main LuaMain and the event-type numbers.
+// the SDL event mirror and events pushed by scripts, and in zari the main LuaMain and the event-type
+// numbers.
 #include "app/core/Diagnostics.h"
 #include "app/game/GameApplication.h"
 #include "app/host/LuaMain.h"
 #include "script_api/NamedNumbers.h"
+#include "script_api/PushedEventsApi.h"
 #include "script_api/ScriptApi.h"
 #include "script_api/SdlEventMirror.h"
 #include "script_api/binding/Binding.h"
@@ -100,6 +102,7 @@ void register_classes_and_functions(lua_State* L) {
         .function("setup_tw_lua_state", &GameApplication::setup_tw_lua_state)
         .end_class();
     register_sdl_event_mirror(ns);
+    register_pushed_events(ns);
 }
 
 }  // namespace

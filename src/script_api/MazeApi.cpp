@@ -14,6 +14,7 @@
 #include "scene/MapUtils.h"
 #include "scene/MazeMessages.h"
 #include "scene/PresentationMaze.h"
+#include "script_api/ColourArgument.h"
 #include "script_api/DrawListApi.h"
 #include "script_api/SimpleColourArgument.h"
 #include "script_api/binding/Binding.h"
@@ -316,8 +317,8 @@ int lua_map_transform(lua_State* L) {
 void register_maze_classes(bind::Namespace& ns) {
     ns.begin_class<PresentationMaze>("PresentationMaze")
         .constructor_function(&new_presentation)
-        .function("set_default_maze_colours", [](PresentationMaze& maze, tw::SimpleColourNumber fg, const SDL_Color& bg) {
-                      maze.set_default_maze_colours(tw::index_of(fg), bg);
+        .function("set_default_maze_colours", [](PresentationMaze& maze, tw::SimpleColourNumber fg, tw::ScriptColour bg) {
+                      maze.set_default_maze_colours(tw::index_of(fg), bg.colour);
                   })
         .function("load_current_maze",        &load_current_maze)
         .function("set_offset",               &PresentationMaze::set_offset)
@@ -351,8 +352,8 @@ void register_maze_classes(bind::Namespace& ns) {
 void register_maze_ui_members(bind::Namespace& ns) {
     ns.begin_class<PresentationMaze>("PresentationMaze")
         .function("set_maze_colours",         [](PresentationMaze& maze, int line, int column, tw::SimpleColourNumber fg,
-                                                 const SDL_Color& bg) {
-                      maze.set_maze_colours(line, column, tw::index_of(fg), bg);
+                                                 tw::ScriptColour bg) {
+                      maze.set_maze_colours(line, column, tw::index_of(fg), bg.colour);
                   })
         .function("get_maze_draw_list",       &get_maze_draw_list)
         .function("get_mobs_draw_list",       &get_mobs_draw_list)

@@ -1,8 +1,9 @@
-// UiLibraries.cpp: what the main state gets when the game runs with a window: screen queries, the
-// graphics context and its records (colours, rectangles, viewports, texture-set pages), text input
-// and clip rectangles; from the subsystems' own files images and surfaces, joysticks and game
-// controllers, mouse targets, draw lists, the maze's drawing members, sound, the frame statistics
-// and renderer information; and in zari the sound table, debug, app and the SDL constant tables.
+// UiLibraries.cpp: what the main state gets when the game runs with a window: screen queries and the
+// window size, the graphics context with its text printing and its records (rectangles, viewports,
+// texture-set pages), text input and clip rectangles; from the subsystems' own files images and
+// surfaces, joysticks and game controllers, mouse targets, draw lists, the maze's drawing members,
+// sound, the frame statistics and renderer information; and in zari the sound table, debug, app and
+// the SDL constant tables.
 #include "app/core/Diagnostics.h"
 #include "app/core/Numeric.h"
 #include "app/game/GameApplication.h"
@@ -12,6 +13,7 @@
 #include "graphics/MyGraphics_render.h"
 #include "graphics/Screenshot.h"
 #include "graphics/TextPrinting.h"
+#include "script_api/ColourArgument.h"
 #include "script_api/DebugApi.h"
 #include "script_api/DrawListApi.h"
 #include "script_api/ImageLibraries.h"
@@ -108,6 +110,24 @@ void print_text(MyGraphics& graphics, std::optional<std::string_view> text) {
     }
 }
 
+// print_wrapped(graphics, text or nil, width in cells [, align]): the number of lines printed.
+int lua_print_wrapped(lua_State* L) {
+    MyGraphics& graphics = bind::check<MyGraphics>(L, 1);
+    std::size_t length = 0;
+    const char* text = lua_isnil(L, 2) ? "" : luaL_checklstring(L, 2, &length);
+    const int width = bind::check_integer(L, 3);
+    if (width < 1) {
+        bind::errors::unexpected_value(L, 3, 3, "width", "number of cells from 1");
+    }
+    static const char* const aligns[] = {"left", "centre", "center", "right", nullptr};
+    static constexpr TextAlign align_of[] = {TextAlign::left, TextAlign::centre, TextAlign::centre, TextAlign::right};
+    const TextAlign align = align_of[luaL_checkoption(L, 4, "left", aligns)];
+    return bind::guarded(L, [&] {
+        lua_pushnumber(L, print_wrapped(graphics, std::string_view(text, length), width, align));
+        return 1;
+    });
+}
+
 void print_glyph(MyGraphics& graphics, int code) { graphics.print_code(code, 0.0); }
 
 void print_glyph_ex(MyGraphics& graphics, int code, double angle, double scale, int width, int height) {
@@ -116,6 +136,23 @@ void print_glyph_ex(MyGraphics& graphics, int code, double angle, double scale, 
 
 void set_fg_colour(MyGraphics& graphics, tw::SimpleColourNumber colour) { graphics.set_fg_colour(index_of(colour)); }
 void set_bg_colour(MyGraphics& graphics, tw::SimpleColourNumber colour) { graphics.set_bg_colour(index_of(colour)); }
+
+// The graphics context's methods that take a full colour, which scripts give in any form of ColourArgument.h.
+void set_fg_fullcolour(MyGraphics& graphics, tw::ScriptColour c) { graphics.set_fg_fullcolour(c.colour); }
+void set_bg_fullcolour(MyGraphics& graphics, tw::ScriptColour c) { graphics.set_bg_fullcolour(c.colour); }
+void draw_rect(MyGraphics& graphics, tw::ScriptColour c, double x1, double y1, double x2, double y2) {
+    graphics.DrawRect(c.colour, x1, y1, x2, y2);
+}
+void draw_absolute_rect(MyGraphics& graphics, tw::ScriptColour c, int x1, int y1, int x2, int y2) {
+    graphics.DrawAbsoluteRect(c.colour, x1, y1, x2, y2);
+}
+void draw_point(MyGraphics& graphics, tw::ScriptColour c, double x, double y) { graphics.DrawPoint(c.colour, x, y); }
+void draw_line(MyGraphics& graphics, tw::ScriptColour c, double x1, double y1, double x2, double y2) {
+    graphics.DrawLine(c.colour, x1, y1, x2, y2);
+}
+void fill_rect(MyGraphics& graphics, tw::ScriptColour c, double x1, double y1, double x2, double y2) {
+    graphics.FillRect(c.colour, x1, y1, x2, y2);
+}
 
 void set_background_colour(GameApplication& app, tw::SimpleColourNumber colour) {
     app.set_background_colour(index_of(colour));
@@ -127,11 +164,13 @@ void register_functions(bind::Namespace& ns) {
       .function("GetWindowDiagonalInches",               &GetWindowDiagonalInches)
       .function("ToggleFullscreen",                      &ToggleFullscreen)
       .function("IsFullscreen",                          &IsFullscreen)
+      .function("SetWindowSize",                         &SetWindowSize)
       .function("get_SDL_PIXELFORMAT_ABGR8888",          [] { return static_cast<double>(SDL_PIXELFORMAT_ABGR8888); })
       .function("SDL_IsTextInputActive",                 [] { return SDL_IsTextInputActive() == SDL_TRUE; })
       .function("get_rgb_from_simple_colour",            &tw::colour_of)
       .function("SDL_GameControllerAddMappingsFromFile", [](const char* path) { return SDL_GameControllerAddMappingsFromFile(path); })
       .function("print_string",                          &print_text)
+      .function("print_wrapped",                         &lua_print_wrapped)
       .function("print_glyph",                           &print_glyph)
       .function("print_glyph_ex",                        &print_glyph_ex)
       .function("SDL_RenderGetClipRect",                 [](SDL_Renderer* r, SDL_Rect* rect) { SDL_RenderGetClipRect(r, rect); })
@@ -154,8 +193,8 @@ void register_classes(bind::Namespace& ns) {
         .function("go_to",                 &MyGraphics::go_to)
         .function("set_fg_colour",         &set_fg_colour)
         .function("set_bg_colour",         &set_bg_colour)
-        .function("set_fg_fullcolour",     &MyGraphics::set_fg_fullcolour)
-        .function("set_bg_fullcolour",     &MyGraphics::set_bg_fullcolour)
+        .function("set_fg_fullcolour",     &set_fg_fullcolour)
+        .function("set_bg_fullcolour",     &set_bg_fullcolour)
         .function("set_bg_transparent",    &MyGraphics::set_bg_transparent)
         .function("set_bg_opaque",         &MyGraphics::set_bg_opaque)
         .function("skip_1_forward",        &MyGraphics::skip_1_forward)
@@ -167,11 +206,11 @@ void register_classes(bind::Namespace& ns) {
         .function("SetTextureAlphaMod",    &MyGraphics::SetTextureAlphaMod)
         .function("printExT",              &lua_printExT)
         .function("set_viewport",          &MyGraphics::set_viewport)
-        .function("DrawRect",              &MyGraphics::DrawRect)
-        .function("DrawAbsoluteRect",      &MyGraphics::DrawAbsoluteRect)
-        .function("DrawPoint",             &MyGraphics::DrawPoint)
-        .function("DrawLine",              &MyGraphics::DrawLine)
-        .function("FillRect",              &MyGraphics::FillRect)
+        .function("DrawRect",              &draw_rect)
+        .function("DrawAbsoluteRect",      &draw_absolute_rect)
+        .function("DrawPoint",             &draw_point)
+        .function("DrawLine",              &draw_line)
+        .function("FillRect",              &fill_rect)
         .function("FillRectSimple",        &MyGraphics::FillRectSimple)
         .function("RenderCopy",            &MyGraphics::RenderCopy)
         .function("get_GameTexInfo",       &MyGraphics::get_GameTexInfo)
@@ -192,13 +231,6 @@ void register_classes(bind::Namespace& ns) {
         .function("get_standard_graphics_context", &GameApplication::get_standard_graphics_context)
         .function("set_background_colour",         &set_background_colour)
         .function("fps_test",                      &GameApplication::fps_test)
-        .end_class()
-      .begin_class<SDL_Color>("SDL_Color")
-        .constructor<>()
-        .property("r", &SDL_Color::r)
-        .property("g", &SDL_Color::g)
-        .property("b", &SDL_Color::b)
-        .property("a", &SDL_Color::a)
         .end_class()
       .begin_class<Viewport>("Viewport")
         .constructor<>()

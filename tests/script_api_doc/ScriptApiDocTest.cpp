@@ -1,6 +1,6 @@
 // ScriptApiDocTest.cpp: the reference lists functions, classes with their members and the values in
-// zari with their states and descriptions, and refuses names without a description and
-// descriptions without a name.
+// zari with their states and descriptions, and refuses names without a description, descriptions
+// without a name, and one meaning given to two names.
 #include "ScriptApiDoc.h"
 
 #include <gmock/gmock.h>
@@ -66,6 +66,19 @@ TEST(ScriptApiDoc, UndescribedNamesStaleDescriptionsAndMalformedLinesAreProblems
                 ElementsAre("zari_cpp.new_thing: registered but not described",
                             "zari_cpp.Old.*: described but not registered",
                             "zari_cpp.old_thing: described but not registered"));
+}
+
+TEST(ScriptApiDoc, TwoNamesWithOneMeaningAreAProblem) {
+    std::vector<std::string> problems;
+    const auto names = parse_names("class zari_cpp.Info window\nproperty zari_cpp.Info.name window\n"
+                                   "property zari_cpp.Info.flags window\nfunction zari_cpp.f window\n",
+                                   problems);
+    const auto descriptions = parse_descriptions(
+        "zari_cpp.Info | () | a renderer's capabilities\nzari_cpp.Info.* | | one capability\nzari_cpp.f | () | one capability\n",
+        problems);
+    EXPECT_THAT(render(names, descriptions).problems,
+                ElementsAre("zari_cpp.Info.flags: the same meaning as zari_cpp.Info.name (one capability)",
+                            "zari_cpp.f: the same meaning as zari_cpp.Info.name (one capability)"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // at the engine's rate), and WAV files to play. No SDL here, so engine runs can be measured too.
 #pragma once
 
-#include "services/Sanitizers.h"
+#include "app/core/Sanitizers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // LeakCheckSupport.cpp: marks loaded libraries as never to be unloaded, in sanitizer builds only.
 #include "app/core/LeakCheckSupport.h"
 
-#include "services/Sanitizers.h"
+#include "app/core/Sanitizers.h"
 
 #if TW_ADDRESS_SANITIZER
 #include <dlfcn.h>

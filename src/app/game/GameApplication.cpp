@@ -109,6 +109,9 @@ int GameApplication::run(int argc, char* argv[]) {
 
 void GameApplication::run_frame() {
     tw::frame_statistics().frame_started();
+    // SDL ends a polling round at the events that were waiting when it began (its poll sentinel, since
+    // SDL 2.0.18): an event a callback pushes meanwhile waits for the next frame, so a script pushing
+    // an event from every callback cannot keep the frame from ending.
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         dispatch_event(event);
@@ -165,7 +168,9 @@ void GameApplication::dispatch_event(SDL_Event& event) {
     case SDL_MOUSEMOTION: {
         int x = event.motion.x;
         int y = event.motion.y;
-        window_to_drawable(x, y);
+        if (event.motion.which != tw::script_mouse_id) {
+            window_to_drawable(x, y);
+        }
         if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
             input_router_.mouse_down_moved(x, y, SDL_BUTTON_LEFT);
         } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
@@ -179,7 +184,9 @@ void GameApplication::dispatch_event(SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
         int x = event.button.x;
         int y = event.button.y;
-        window_to_drawable(x, y);
+        if (event.button.which != tw::script_mouse_id) {
+            window_to_drawable(x, y);
+        }
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             input_router_.mouse_pressed(x, y, event.button.button);
         } else {

@@ -5,6 +5,7 @@
 #include "app/core/Numeric.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace tw {
 
@@ -61,6 +62,17 @@ SDL_DisplayMode desktop_mode_or_fatal() {
     return mode;
 }
 
+// A window size a script asked for: at least one pixel each way, both or neither given.
+void check_window_size(std::optional<std::int32_t> width, std::optional<std::int32_t> height) {
+    if (width.has_value() != height.has_value()) {
+        throw std::invalid_argument("window size needs both a width and a height");
+    }
+    if (width && (*width < 1 || *height < 1)) {
+        throw std::invalid_argument("window size " + std::to_string(*width) + " x " + std::to_string(*height) +
+                                    " is not at least 1 x 1");
+    }
+}
+
 constexpr Uint32 window_flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
 }  // namespace
@@ -74,9 +86,14 @@ void GetInitialScreenSettings() {
     s.centre_x = s.centre_y = !s.fullscreen;
 }
 
-bool CreateGameWindow() {
+bool CreateGameWindow(std::optional<std::int32_t> width, std::optional<std::int32_t> height) {
+    check_window_size(width, height);
     tw::ScreenValues& s = tw::screen();
     GetInitialScreenSettings();
+    if (width) {
+        s.window_width = *width;
+        s.window_height = *height;
+    }
     int x = s.centre_x ? SDL_WINDOWPOS_CENTERED : 0;
     int y = s.centre_y ? SDL_WINDOWPOS_CENTERED : 0;
     Uint32 flags = window_flags | (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -162,6 +179,17 @@ bool ToggleFullscreen() {
             SDL_ClearError();
         }
     }
+    update_screen_data(window);
+    return true;
+}
+
+bool SetWindowSize(std::int32_t width, std::int32_t height) {
+    check_window_size(width, height);
+    SDL_Window* window = tw::screen().game_window;
+    if (window == nullptr) {
+        return false;
+    }
+    SDL_SetWindowSize(window, width, height);
     update_screen_data(window);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tw {
@@ -20,6 +21,10 @@ struct ScreenValues {
     std::int32_t drawable_height = 0;
     std::int32_t diagonal_pixels = 0;
 };
+
+// The mouse id that marks mouse events a script pushed into SDL's queue: their positions are drawable
+// pixels already, so the frame loop takes them as they are.
+inline constexpr Uint32 script_mouse_id = SDL_TOUCH_MOUSEID - 1;
 
 // The process-wide screen values (main thread only).
 ScreenValues& screen();
@@ -42,7 +47,9 @@ std::int32_t diagonal_of(std::int32_t width, std::int32_t height);
 }  // namespace tw
 
 void GetInitialScreenSettings();
-bool CreateGameWindow();
+// Creates the game window; without a size it asks for the size GetInitialScreenSettings chose. A size
+// must be positive (std::invalid_argument otherwise; nothing is created).
+bool CreateGameWindow(std::optional<std::int32_t> width = {}, std::optional<std::int32_t> height = {});
 SDL_Window* GetGameWindow();
 void SetWindowTitle(const std::string& title);
 void update_screen_data(SDL_Window* window);
@@ -52,6 +59,9 @@ int GetWindowWidth();
 int GetWindowHeight();
 float GetWindowDiagonalInches();
 bool ToggleFullscreen();
+// Resizes the game window (its windowed size while it is fullscreen) and refreshes the screen values;
+// false when there is no window. A size must be positive (std::invalid_argument otherwise).
+bool SetWindowSize(std::int32_t width, std::int32_t height);
 bool IsFullscreen();
 // At exit, just before SDL shuts down: destroys the window's renderer and the window, which SDL itself
 // would leave behind.

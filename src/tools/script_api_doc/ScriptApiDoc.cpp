@@ -146,6 +146,19 @@ Reference render(const std::vector<Entry>& names, const std::map<std::string, De
         }
         return found == descriptions.end() ? Description{} : found->second;
     };
+    // Every row of the reference says something of its own: a meaning shared by two names (a class's
+    // "*" line covering several members, or two lines alike) tells a reader nothing about either.
+    std::map<std::string, std::string> meaning_owner;
+    for (const Entry& entry : names) {
+        const std::string meaning = describe(entry.name).meaning;
+        if (meaning.empty() || table_member(entry)) {
+            continue;
+        }
+        const auto [owner, first] = meaning_owner.emplace(meaning, entry.name);
+        if (!first) {
+            reference.problems.push_back(entry.name + ": the same meaning as " + owner->second + " (" + meaning + ")");
+        }
+    }
 
     std::ostringstream md;
     md << "# Script API reference\n\n"

@@ -2,9 +2,10 @@
 // names the engine registers for scripts ("kind name states" lines, checked against the engine by
 // its own test) and hand-written descriptions ("name | arguments -> results | meaning" lines).
 // Every registered name needs a description, except the members of a described constant table and
-// the members of a class described together by a "zari_cpp.Class.*" line;
-// a description of a name that is not registered is a problem too. So a name added or removed
-// without its description makes the reference fail to build.
+// the members of a class described together by a "zari_cpp.Class.*" line; a description of a name
+// that is not registered is a problem too, and so are two names given the same meaning (a "*" line
+// may therefore cover one member only). So a name added or removed without its description, or
+// described with boilerplate, makes the reference fail to build.
 #pragma once
 
 #include <map>

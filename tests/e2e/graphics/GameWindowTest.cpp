@@ -1,4 +1,5 @@
-// GameWindowTest.cpp: the game window's sizes as scripts see them, and switching full screen both ways.
+// GameWindowTest.cpp: the game window's sizes as scripts see them, switching full screen both ways,
+// and a size of the game's own choosing at creation and later.
 #include "e2e/support/EngineRunner.h"
 
 #include <gmock/gmock.h>
@@ -6,6 +7,7 @@
 
 using e2e::GameFixture;
 using e2e::RunResult;
+using testing::HasSubstr;
 
 namespace {
 
@@ -38,6 +40,52 @@ TEST(GameWindow, StartsAt87PercentAndTogglesFullscreenBothWays) {
               "toggle\ttrue\n"
               "window again\tfalse\t563\t422\t563\t422\n"
               "true\n");
+}
+
+TEST(GameWindow, TakesTheSizeTheGameAsksForAndReportsTheChange) {
+    GameFixture game;
+    game.file("scripts/boot.lua", R"(
+        function zari.boot(app)
+            assert(zari_cpp.SDL_InitSubSystem(zari.SDL_SubSystems.SDL_INIT_VIDEO) == 0, zari_cpp.SDL_GetError())
+            print(pcall(zari_cpp.CreateGameWindow, 640))
+            print(pcall(zari_cpp.CreateGameWindow, 0, 480))
+            print(zari_cpp.GetGameWindow(), zari_cpp.CreateGameWindow(640, 480))
+            app:SetRenderer(zari_cpp.SDL_CreateRenderer(zari_cpp.GetGameWindow(), -1, 0), false)
+        end)");
+    game.file("scripts/main.lua", R"(
+        local names = {}
+        for name, id in pairs(zari.SDL_WindowEventID) do names[id] = name end
+        local function sizes(label)
+            local w, h = zari_cpp.SDL_GetWindowSize(zari_cpp.GetGameWindow())
+            print(label, w, h, zari_cpp.GetWindowWidth(), zari_cpp.GetWindowHeight())
+        end
+        local frame = 0
+        function zari.windowevent(id, data1, data2)
+            if names[id] == "SDL_WINDOWEVENT_SIZE_CHANGED" then print(frame, names[id], data1, data2) end
+        end
+        function zari.update()
+            frame = frame + 1
+            if frame == 1 then
+                sizes("created")
+                print(pcall(zari_cpp.SetWindowSize, 800, -1))
+                print(zari_cpp.SetWindowSize(800, 600))
+                sizes("resized")
+            elseif frame == 3 then
+                zari.app:quit_main_loop()
+            end
+        end
+    )");
+    RunResult r = game.run();
+    ASSERT_TRUE(r.exited_with(0)) << r.describe();
+    EXPECT_THAT(r.out, testing::StartsWith("false\twindow size needs both a width and a height\n"
+                                           "false\twindow size 0 x 480 is not at least 1 x 1\n"
+                                           "nil\ttrue\n"
+                                           "created\t640\t480\t640\t480\n"
+                                           "false\twindow size 800 x -1 is not at least 1 x 1\n"
+                                           "true\n"
+                                           "resized\t800\t600\t800\t600\n"));
+    // Among the next frame's events, before its update counts it.
+    EXPECT_THAT(r.out, HasSubstr("1\tSDL_WINDOWEVENT_SIZE_CHANGED\t800\t600\n"));
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ TEST(BasicLibraries, ZariConstants) {
         assert(c.BRIGHT_ORANGE.r == 205 and c.BRIGHT_ORANGE.g == 102 and c.X11_DIM_GRAY.simple_colour == 21)
         local hot = c.hot_pink_means_transparent
         assert(hot.r == 238 and hot.g == 0 and hot.b == 252 and hot.a == 255 and hot.simple_colour == nil)
+        assert(c.RED.packed == 0xFF0000CD and hot.packed == 0xFFFC00EE, "every entry also packed")
+        assert(c.RED.sdl.r == 205 and c.RED.sdl.a == 255 and hot.sdl.b == 252, "and as an SDL_Color, before any window")
+        assert(zari.SDL_WindowEventID.SDL_WINDOWEVENT_SIZE_CHANGED == 6 and zari.WORKER_STOP ~= nil)
         assert(zari.LUA_FUNCTION_NOT_CALLED == -12345)
         assert(zari.SDL_Keymod.KMOD_RGUI == 2048 and zari.SDL_SubSystems.SDL_INIT_EVERYTHING == 29233)
         assert(zari.SDL_RendererFlags.SDL_RENDERER_TARGETTEXTURE == 8)
@@ -49,12 +52,14 @@ TEST(BasicLibraries, ThreadStatesGetTheBasicNamesOnly) {
             local names = {"to_utf8", "SDL_GetTicks", "SDL_VERSION", "calculate_crc32", "inflate", "LuaStateQueue",
                            "LuaMain", "LuaThread", "PerformanceFrequencyCounter", "MD5", "SHA512", "SDL_version",
                            "AppResourcePath", "LoadPath", "SaveDataPath", "SaveDataPathDeveloper", "GameApplication",
-                           "switch_to_program", "GetCurrentThreadID", "CreateGameWindow"}
+                           "switch_to_program", "GetCurrentThreadID", "CreateGameWindow", "start_worker", "Worker",
+                           "text_width", "SDL_Color"}
             local missing = {}
             for _, name in ipairs(names) do
                 if zari_cpp[name] == nil then missing[#missing + 1] = name end
             end
-            local absent = {"GetWindowWidth", "MyGraphics", "SDL_SetError", "print_string"}
+            local absent = {"GetWindowWidth", "MyGraphics", "SDL_SetError", "print_string", "push_mouse_event",
+                            "SetWindowSize"}
             for _, name in ipairs(absent) do
                 if zari_cpp[name] ~= nil then missing[#missing + 1] = "unexpected " .. name end
             end

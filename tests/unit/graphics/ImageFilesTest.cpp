@@ -1,7 +1,7 @@
 // ImageFilesTest.cpp: PNG round trips, PNGs of other colour types read as RGBA, the extension rules,
 // missing files, and the PNG writer's refusals.
 #include "graphics/ImageFiles.h"
-#include "services/Sanitizers.h"
+#include "app/core/Sanitizers.h"
 #include "unit/graphics/ImageFixtures.h"
 
 #include <gmock/gmock.h>

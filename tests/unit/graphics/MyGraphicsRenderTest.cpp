@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using test_support::HeadlessRenderer;
@@ -164,15 +166,17 @@ TEST_F(Printing, CursorAdvancesOneColumnAndWraps) {
     EXPECT_EQ(g().get_column(), 1.0f);
 }
 
-// Records what print_string prints.
+// Records what print_string and print_wrapped print, and where.
 class RecordingGraphics : public MyGraphics_render {
 public:
     using MyGraphics_render::MyGraphics_render;
     void print_code(int code, double angle) override {
         codes.push_back(code);
+        places.emplace_back(get_line(), get_column());
         MyGraphics_render::print_code(code, angle);
     }
     std::vector<int> codes;
+    std::vector<std::pair<float, float>> places;  // line, column
 };
 
 TEST_F(Printing, PrintStringDecodesUtf8AndStopsAtBadSequences) {
@@ -198,6 +202,73 @@ TEST_F(Printing, PrintStringDecodesUtf8AndStopsAtBadSequences) {
         print_string(recorder, c.bytes);
         EXPECT_EQ(recorder.codes, c.codes) << testing::PrintToString(c.bytes);
     }
+}
+
+TEST(TextWidth, CountsTheCellsPrintStringFills) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 0}, {"Score: 10", 9}, {"\xC3\xA9t\xC3\xA9", 3}, {"\xF0\x9F\x98\x80", 1},
+        {"A\x80" "BC", 2},                 // the question mark, then the end
+        {std::string("A\0B", 3), 1},       // a zero byte ends the text
+    };
+    for (const auto& [text, cells] : cases) {
+        EXPECT_EQ(text_width(text), cells) << testing::PrintToString(text);
+        EXPECT_EQ(printed_codes(text).size(), static_cast<std::size_t>(cells));
+    }
+}
+
+// The lines of wrapped text as strings, each led by its indent in spaces.
+std::vector<std::string> wrapped(const std::string& text, int width, TextAlign align) {
+    const std::u32string codes = printed_codes(text);
+    std::vector<std::string> lines;
+    for (const WrappedLine& line : wrap_codes(codes, width, align)) {
+        std::string shown(static_cast<std::size_t>(line.indent), ' ');
+        for (std::size_t i = 0; i < line.length; ++i) {
+            shown += static_cast<char>(codes[line.first + i]);
+        }
+        lines.push_back(shown);
+    }
+    return lines;
+}
+
+TEST(TextWrapping, BreaksAtSpacesInsideLongWordsAndAtLineBreaks) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        int width;
+        TextAlign align;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"the quick brown fox", 10, TextAlign::left, {"the quick", "brown fox"}},
+        {"the quick brown fox", 9, TextAlign::left, {"the quick", "brown fox"}},  // a space right after the width
+        {"abcdefghij xy", 4, TextAlign::left, {"abcd", "efgh", "ij", "xy"}},    // a word longer than the width
+        {"one  two   three", 5, TextAlign::left, {"one", "two", "three"}},    // spaces at a break go
+        {"  indented", 20, TextAlign::left, {"  indented"}},                  // leading spaces stay
+        {"a\n\nb\n", 5, TextAlign::left, {"a", "", "b"}},                  // an empty paragraph, no last line
+        {"", 5, TextAlign::left, {}},
+        {"ab", 1, TextAlign::left, {"a", "b"}},
+        {"ab cd", 4, TextAlign::right, {"  ab", "  cd"}},
+        {"ab c", 7, TextAlign::centre, {" ab c"}},                           // an odd remainder goes right
+        {"abc ", 6, TextAlign::right, {"   abc"}},                            // trailing spaces do not count
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapped(c.text, c.width, c.align), c.lines) << c.text << " in " << c.width;
+    }
+}
+
+TEST_F(Printing, PrintWrappedPlacesEachLineBelowTheCursor) {
+    RecordingGraphics recorder(r.renderer());
+    recorder.texture_sets() = g().texture_sets();
+    recorder.set_wrap_limits(0, 24, 0, 4);  // the cursor's own wrapping would break lines at column 4
+    recorder.go_to(2, 3);
+    EXPECT_EQ(print_wrapped(recorder, "ab cde", 3, TextAlign::right), 2);
+    EXPECT_EQ(recorder.codes, (std::vector<int>{'a', 'b', 'c', 'd', 'e'}));
+    using Place = std::pair<float, float>;
+    EXPECT_EQ(recorder.places, (std::vector<Place>{{2, 4}, {2, 5}, {3, 3}, {3, 4}, {3, 5}}));
+    EXPECT_EQ(recorder.get_line(), 4.0f);  // the start of the line below the text
+    EXPECT_EQ(recorder.get_column(), 3.0f);
+    EXPECT_EQ(print_wrapped(recorder, "", 3, TextAlign::left), 0);
+    EXPECT_EQ(recorder.get_line(), 4.0f);
 }
 
 TEST_F(Printing, PrintExDrawsWithoutBackgroundOrCursorMove) {

@@ -312,6 +312,11 @@ TEST_F(DrawListScripts, MisuseNamesTheArgument) {
         {"e:show_compound_glyph(9)", "bad argument #1 to 'show_compound_glyph' (part index 9 is outside 0 to 0)"},
         {"e:hide_compound_glyph(1)", "bad argument #1 to 'hide_compound_glyph' (part index 1 is outside 0 to 0)"},
         {"a:update_glyph_list(5)", "bad argument #1 to 'update_glyph_list' (table expected, got number)"},
+        {"zari_cpp.DrawListText(nil, 'hi', 0, 0, 0, 15)", "bad argument #1 to 'DrawListText' (DrawList expected, got nil)"},
+        {"zari_cpp.DrawListText(list, {}, 0, 0, 0, 15)",
+         "bad argument #2 to 'DrawListText' (string expected, got table)"},
+        {"zari_cpp.DrawListText(list, 'hi', 0, 0, 0, 30)",
+         "bad argument #6 to 'DrawListText' (simple colour 30 is outside 0 to 21)"},
     };
     ASSERT_EQ(run("e = zari_cpp.DrawListElement(list, 65, 0, 0, 0, 15) "
                   "a = zari_cpp.MazeDrawListAnimatedElement(zari_cpp.TestScene():get_cell(), 0)"),
@@ -346,6 +351,45 @@ TEST_F(DrawListScripts, ElementsReachTheirLookThroughScripts) {
     EXPECT_EQ(graphics.prints[0].line, 2.5f);
     EXPECT_EQ(eval("e:get_layer() .. e:get_width() .. e:get_height() .. e:get_size_ratio() .. e:get_angle()"),
               "7230.590");
+}
+
+// A text element is one element: drawn glyph after glyph at its size, clicked anywhere across its
+// text, in layer order with the list's sprites.
+TEST_F(DrawListScripts, TextElementsDrawTheirTextAndAreHitAcrossIt) {
+    ASSERT_EQ(run(R"(
+        sprite = zari_cpp.DrawListElement(list, 64, 1, 0, 2, 15)
+        status = zari_cpp.DrawListText(list, 'Score', 1, 2, 1, 14)
+        status:set_bg_colour(0xff0000ff) status:set_bg_opaque()
+        status:set_click_callback(function(v) count(v) return true end, 'status')
+        status:show() sprite:show()
+        list:render_simple(g)
+    )"), "");
+    EXPECT_EQ(graphics.codes(), (std::vector<int>{'S', 'c', 'o', 'r', 'e', '@'}));
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(graphics.prints[i].column, 2.0f + static_cast<float>(i));
+        EXPECT_EQ(graphics.prints[i].line, 1.0f);
+        EXPECT_FALSE(graphics.prints[i].transparent);
+        EXPECT_EQ(graphics.prints[i].fg.g, 255);  // BRIGHT_YELLOW
+    }
+    // Cells of 32 pixels: the text covers columns 2 to 7, so x from 64 to 224, both edges outside.
+    const std::pair<int, bool> clicks[] = {{64, false}, {65, true}, {223, true}, {224, false}};
+    int expected = 0;
+    for (const auto& [x, hit] : clicks) {
+        click(x, 40);
+        expected += hit ? 1 : 0;
+        EXPECT_EQ(eval("calls.status or 0"), std::to_string(expected)) << x;
+    }
+
+    graphics.prints.clear();
+    ASSERT_EQ(run("status:set_text('\\195\\169!') status:set_width(2) status:set_size_ratio(0.5) list:render_simple(g)"),
+              "");
+    EXPECT_EQ(graphics.codes(), (std::vector<int>{233, '!', '@'}));
+    EXPECT_EQ(graphics.prints[1].column, 3.0f);  // each glyph 2 cells wide at half size
+    EXPECT_EQ(eval("status:get_text() == '\\195\\169!' and status:get_glyph()"), "32");
+    click(32 * 4 - 1, 40);  // the text now ends at column 4
+    EXPECT_EQ(eval("calls.status"), "3");
+    click(32 * 4 + 1, 40);
+    EXPECT_EQ(eval("calls.status"), "3");
 }
 
 TEST_F(DrawListScripts, AnErrorInAClickCallbackIsFatal) {

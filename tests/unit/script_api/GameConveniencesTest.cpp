@@ -46,6 +46,7 @@ TEST(PackColour, PacksRedIntoTheLowByteFromNumbersAndRecords) {
         {"pack_colour(0, 0, 0, 0)", "0"},
         {"pack_colour({r = 0, g = 0, b = 205, a = 255})", "4291624960"},  // 0xFFCD0000
         {"pack_colour({r = 16, g = 32, b = 48})", "4281344016"},          // 0xFF302010
+        {"pack_colour({16, 32, 48})", "4281344016"},                      // the same by position
         {"pack_colour(setmetatable({}, {__index = function(_, k) return k == 'a' and 1 or 2 end}))", "16908802"},  // 0x01020202
     };
     for (const auto& [call, expected] : cases) {

@@ -106,6 +106,65 @@ TEST_F(UiLibraries, NewRecordsStartAtZero) {
               "0 0 0 0 0 0 0 0");
 }
 
+// Wherever a full colour is taken, every form of it draws the same colour.
+TEST_F(UiLibraries, FullColoursTakeAnSdlColorOrAPlainTable) {
+    ASSERT_TRUE(screen.ok());
+    bind::push_ref<MyGraphics>(L, &screen.graphics());
+    lua_setglobal(L, "g");
+    const char* forms[] = {"zari.colour.RED.sdl", "zari.colour.RED", "{205, 0, 0}", "{205, 0, 0, 255}",
+                           "{r = 205, g = 0, b = 0}", "zari_cpp.get_rgb_from_simple_colour(2)"};
+    ASSERT_EQ(run("v = zari_cpp.Viewport() v:SetRect(0, 0, 64, 64) v:SetPixelCoords() g:set_viewport(v)"), "");
+    int x = 0;
+    for (const char* form : forms) {
+        ASSERT_EQ(run("g:FillRect(" + std::string(form) + ", " + std::to_string(x) + ", 0, " + std::to_string(x + 4) +
+                      ", 4)"),
+                  "")
+            << form;
+        EXPECT_EQ(screen.pixel(x + 1, 1), test_support::rgb(205, 0, 0)) << form;
+        x += 4;
+    }
+    EXPECT_EQ(run("local c = zari.colour.BLUE return c.packed == zari_cpp.pack_colour(c), c.sdl.b, "
+                  "zari.colour.hot_pink_means_transparent.packed"),
+              "true 205 4294705390");  // 0xFFFC00EE: r 238 in the low byte
+    EXPECT_EQ(run("g:set_bg_fullcolour({0, 0, 255, 128}) g:set_fg_fullcolour(zari.colour.GREEN)"), "");
+
+    const std::pair<const char*, const char*> misuse[] = {
+        {"g:set_fg_fullcolour('red')", "bad argument #1 to 'set_fg_fullcolour' (SDL_Color or {r, g, b [, a]} expected, got string)"},
+        {"g:set_bg_fullcolour({1, 2})", "bad argument #1 to 'set_bg_fullcolour' (b: number from 0 to 255 expected, got nil)"},
+        {"g:DrawRect({r = 1, g = 2, b = 3, a = 256}, 0, 0, 1, 1)", "bad argument #1 to 'DrawRect' (a: number from 0 to 255 expected, got 256)"},
+        {"g:DrawAbsoluteRect({1, 2, 3.5}, 0, 0, 1, 1)", "bad argument #1 to 'DrawAbsoluteRect' (b: number from 0 to 255 expected, got 3.5)"},
+        {"g:DrawLine(nil, 0, 0, 1, 1)", "bad argument #1 to 'DrawLine' (nil passed to reference)"},
+        {"g:DrawPoint(zari_cpp.Viewport(), 0, 0)", "bad argument #1 to 'DrawPoint' (SDL_Color or {r, g, b [, a]} expected, got Viewport)"},
+        {"g:FillRect(true, 0, 0, 1, 1)", "bad argument #1 to 'FillRect' (SDL_Color or {r, g, b [, a]} expected, got boolean)"},
+        {"zari_cpp.PresentationMaze(4, 4):set_maze_colours(0, 0, 1, {-1, 0, 0})", "bad argument #4 to 'set_maze_colours' (r: number from 0 to 255 expected, got -1)"},
+        {"zari_cpp.PresentationMaze(4, 4):set_default_maze_colours(1, 'black')", "bad argument #2 to 'set_default_maze_colours' (SDL_Color or {r, g, b [, a]} expected, got string)"},
+        {"zari.colour.RED.sdl.r = 0", "cannot be const"},
+    };
+    for (const auto& [code, message] : misuse) {
+        EXPECT_EQ(run(code), std::string("error: test:1: ") + message) << code;
+    }
+}
+
+TEST_F(UiLibraries, WrappedTextAndTextWidthFromScripts) {
+    ASSERT_TRUE(screen.ok());
+    screen.load_test_glyphs(0);
+    bind::push_ref<MyGraphics>(L, &screen.graphics());
+    lua_setglobal(L, "g");
+    EXPECT_EQ(run("g:go_to(1, 2) return zari_cpp.print_wrapped(g, 'ab cd', 2, 'right'), g:get_line(), g:get_column()"),
+              "2 3 2");
+    EXPECT_EQ(run("return zari_cpp.print_wrapped(g, nil, 3, 'center'), zari_cpp.text_width('h\\195\\169!')"), "0 3");
+    const std::pair<const char*, const char*> misuse[] = {
+        {"zari_cpp.print_wrapped(g, 'x', 0)", "bad argument #3 to 'print_wrapped' (width: number of cells from 1 expected, got 0)"},
+        {"zari_cpp.print_wrapped(g, 'x', 3, 'middle')", "bad argument #4 to 'print_wrapped' (invalid option 'middle')"},
+        {"zari_cpp.print_wrapped(g, {}, 3)", "bad argument #2 to 'print_wrapped' (string expected, got table)"},
+        {"zari_cpp.print_wrapped(nil, 'x', 3)", "bad argument #1 to 'print_wrapped' (nil passed to reference)"},
+        {"zari_cpp.text_width(nil)", "bad argument #1 to 'text_width' (string expected, got nil)"},
+    };
+    for (const auto& [code, message] : misuse) {
+        EXPECT_EQ(run(code), std::string("error: test:1: ") + message) << code;
+    }
+}
+
 // SDL's virtual joystick, attached for one test.
 class Joysticks : public UiLibraries {
 protected:
