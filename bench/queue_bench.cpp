@@ -31,7 +31,7 @@ std::unique_ptr<LuaMain> prepared_state(LuaStateQueue& queue, const char* loop) 
     luaL_openlibs(L);
     bind::Namespace ns = bind::Namespace::global(L, "zari_cpp");
     register_lua_state_queue(ns);
-    push_queue_ref(L, &queue);
+    bind::push_ref(L, &queue);  // the bench owns the queue and outlives the state
     lua_setglobal(L, "Q");
     if (luaL_dostring(L, loop) != LUA_OK) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));

@@ -20,7 +20,8 @@ constexpr std::uint32_t end_check_ms = 10;
 }  // namespace
 
 Worker::Worker(std::unique_ptr<LuaMain> host, std::string name)
-    : name_(std::move(name)), inbox_(name_ + " inbox"), outbox_(name_ + " outbox"), host_(std::move(host)) {}
+    : name_(std::move(name)), inbox_(std::make_shared<LuaStateQueue>(name_ + " inbox")),
+      outbox_(std::make_shared<LuaStateQueue>(name_ + " outbox")), host_(std::move(host)) {}
 
 Worker::~Worker() {
     stop();
@@ -40,7 +41,7 @@ void Worker::run(int n_args) {
             error_ = host_->last_error();
         } else {
             if (!lua_isnil(L, -1)) {
-                outbox_.send(tw::copy_from_lua(L));  // the result is the last message
+                outbox_->send(tw::copy_from_lua(L));  // the result is the last message
             }
             lua_pop(L, 1);
         }
@@ -66,7 +67,7 @@ Worker::Received Worker::receive(std::uint32_t timeout_ms) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock::now()).count();
             wait = static_cast<std::uint32_t>(std::clamp<long long>(left, 0, end_check_ms));
         }
-        if (std::unique_ptr<LuaValueCopy> message = outbox_.take(wait)) {
+        if (std::unique_ptr<LuaValueCopy> message = outbox_->take(wait)) {
             return {Received::Kind::message, std::move(message), {}};
         }
         if (ended) {
@@ -90,7 +91,7 @@ void Worker::stop() {
         auto message = std::make_unique<LuaValueCopy>();
         message->type = tw::lua_type_string;
         message->text = stop_message;
-        inbox_.send(std::move(message));
+        inbox_->send(std::move(message));
         stop_sent_ = true;
     }
     thread_.join();

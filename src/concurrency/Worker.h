@@ -39,8 +39,9 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     LuaMain& host() { return *host_; }
-    LuaStateQueue& inbox() { return inbox_; }
-    LuaStateQueue& outbox() { return outbox_; }
+    // Shared, so a handle to either queue in any state keeps it alive after the worker is gone.
+    const std::shared_ptr<LuaStateQueue>& inbox() { return inbox_; }
+    const std::shared_ptr<LuaStateQueue>& outbox() { return outbox_; }
     const std::string& name() const { return name_; }
 
     // Starts the thread, which calls the function on the host's stack below its n_args arguments.
@@ -65,8 +66,8 @@ private:
     void run(int n_args);
 
     std::string name_;
-    LuaStateQueue inbox_;
-    LuaStateQueue outbox_;
+    std::shared_ptr<LuaStateQueue> inbox_;
+    std::shared_ptr<LuaStateQueue> outbox_;
     std::unique_ptr<LuaMain> host_;  // after the queues: its state, which refers to them, closes first
     std::thread thread_;
     std::string error_;  // written by the thread before finished_

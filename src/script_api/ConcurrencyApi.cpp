@@ -112,19 +112,27 @@ void register_thread_functions(bind::Namespace& ns) {
       .function("SetCurrentThreadPriority", &SetCurrentThreadPriority);
 }
 
+void push_shared_queue(lua_State* L, const std::shared_ptr<LuaStateQueue>& queue) {
+    if (!bind::is_registered<LuaStateQueue>(L)) {
+        bind::Namespace ns = bind::Namespace::global(L, tw::script_api_table_name().c_str());
+        register_lua_state_queue(ns);
+    }
+    bind::push_shared(L, queue);
+}
+
 void hand_over_queue(lua_State* to, lua_State* from, int idx) {
     LuaStateQueue* queue = bind::to<LuaStateQueue*>(from, idx);
     if (queue == nullptr) {
         lua_pushnil(to);
         return;
     }
-    if (!bind::is_registered<LuaStateQueue>(to)) {
-        bind::Namespace ns = bind::Namespace::global(to, tw::script_api_table_name().c_str());
-        register_lua_state_queue(ns);
-    }
     if (const std::shared_ptr<LuaStateQueue>* share = bind::share_of<LuaStateQueue>(from, idx)) {
-        bind::push_shared(to, *share);
+        push_shared_queue(to, *share);
     } else {
+        if (!bind::is_registered<LuaStateQueue>(to)) {
+            bind::Namespace ns = bind::Namespace::global(to, tw::script_api_table_name().c_str());
+            register_lua_state_queue(ns);
+        }
         bind::push_ref(to, queue);  // a queue that the engine owns
     }
 }

@@ -2,7 +2,10 @@
 // the functions about the calling thread, and queues handed to another state by reference.
 #pragma once
 
+#include <memory>
+
 struct lua_State;
+class LuaStateQueue;
 
 namespace bind {
 class Namespace;
@@ -21,3 +24,6 @@ void register_thread_functions(bind::Namespace& ns);
 // engine owns arrives as a reference. A state that never registered the class gets it first, in its
 // zari_cpp table.
 void hand_over_queue(lua_State* to, lua_State* from, int idx);
+
+// Pushes a share of queue onto L, registering the class in L's zari_cpp table first if need be.
+void push_shared_queue(lua_State* L, const std::shared_ptr<LuaStateQueue>& queue);

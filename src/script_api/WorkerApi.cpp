@@ -96,8 +96,8 @@ int lua_start_worker(lua_State* L) {
             throw std::length_error("too many arguments for a worker");
         }
         Worker& worker = bind::push_owned<Worker>(L, std::move(host), std::string("worker ") + function);
-        push_queue_ref(H, &worker.inbox());
-        push_queue_ref(H, &worker.outbox());
+        push_shared_queue(H, worker.inbox());
+        push_shared_queue(H, worker.outbox());
         for (const std::unique_ptr<LuaValueCopy>& value : extra) {
             if (tw::push_copy(H, *value) != LUA_OK) {
                 throw std::bad_alloc();
@@ -115,7 +115,7 @@ int worker_send(lua_State* L) {
         lua_pushnil(L);
     }
     return bind::guarded(L, [&] {
-        worker.inbox().send(L);
+        worker.inbox()->send(L);
         return 0;
     });
 }

@@ -48,7 +48,7 @@ protected:
         return "";
     }
 
-    GameApplication app;
+    GameApplication app{engine_script_setup()};
     lua_State* L = app.lua_main().get_lua_state();
 };
 

@@ -39,7 +39,7 @@ TEST(PathGridInLuaThread, WalksOnAGridThatCameThroughAQueue) {
     const char* queues[][2] = {{"requests", "Requests"}, {"replies", "Replies"}};  // main's name, worker's name
     for (const auto& [mine, theirs] : queues) {
         lua_getglobal(main.get(), mine);
-        push_queue_ref(worker.get(), &bind::check<LuaStateQueue>(main.get(), -1));
+        hand_over_queue(worker.get(), main.get(), -1);
         lua_pop(main.get(), 1);
         lua_setglobal(worker.get(), theirs);
     }

@@ -48,7 +48,7 @@ protected:
 
     static inline std::vector<std::string> notes;
     test_support::HeadlessRenderer screen{64, 64};
-    GameApplication app;  // outlives the state: its draw lists are still there when the state closes
+    GameApplication app{engine_script_setup()};  // outlives the state: its draw lists are still there when the state closes
     std::unique_ptr<LuaMain> lua_main = std::make_unique<LuaMain>();
     lua_State* L = lua_main->get_lua_state();
 };
