@@ -203,7 +203,7 @@ void FieldOfView::sweep_octant(const Octant& o, const Sweep& s) {
         blocked_.clear();
         std::size_t cursor = 0;  // first lit interval that may reach the cell
         bool came_through_previous = first == 0;  // slopes (a, b) come through cell c - 1
-        if (first > 0) {
+        if (first > 0 && first <= last) {  // cell first - 1 then lies inside the grid
             const int line = s.line + row * o.major_line + (first - 1) * o.minor_line;
             const int column = s.column + row * o.major_column + (first - 1) * o.minor_column;
             came_through_previous = (s.masks[line][column] & o.near_outer) != 0;
